@@ -1,0 +1,4 @@
+#include "calc.h"
+namespace vhf {
+void solve_ranges(const LinkInputs&, LevelResults&) {}
+}

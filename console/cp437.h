@@ -1,0 +1,16 @@
+// Code page 437, the character set of the screen cells, as Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vhf {
+
+// The character a cell byte shows, bytes below 0x20 and 0x7F as their
+// graphic forms.
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// Appends the UTF-8 form of the character that `byte` shows.
+void append_cp437_utf8(std::string& out, std::uint8_t byte);
+
+}  // namespace vhf

@@ -1,0 +1,83 @@
+// The one way the program ends early.  A break, a fault, end of input or a
+// terminating signal throws ProgramEnd; only the entry point catches it,
+// reports a fault, hands the console back and chooses the exit.
+#pragma once
+
+namespace vhf {
+
+// Every place in the program that can find a fault has its own number, which
+// the fault report prints as "at pgm-ctr:".  The numbers are stable: new
+// places get new numbers at the end of their group.
+enum class FaultSite : int {
+  // Console runtime.
+  Locate = 100,
+  PictureFormat = 110,
+  // Questionnaire: storing an answer, and the conversion after it.
+  StoreFrequency = 200,
+  SigmaFromFrequency = 201,
+  StoreHigherAntenna = 210,
+  StoreLowerAntenna = 211,
+  StorePower = 220,
+  WattsToDbm = 221,
+  StoreTxGain = 230,
+  StoreTxLoss = 231,
+  StoreTxExtraLoss = 232,
+  AddTxExtraLoss = 233,
+  StoreRxGain = 240,
+  StoreRxLoss = 241,
+  StoreRxExtraLoss = 242,
+  AddRxExtraLoss = 243,
+  StoreRequiredLevel = 250,
+  MicrovoltsToDbm = 251,
+  StoreChoice = 260,
+  // Link budget.
+  Log10Argument = 300,
+  Log10Result = 301,
+  Sigma = 310,
+  WattsArgument = 320,
+  WattsResult = 321,
+  Volts = 330,
+  VoltsArgument = 331,
+  MicrovoltsResult = 332,
+  AllowableLoss = 340,
+  LevelMargin = 350,
+  // Range solver.
+  EarthTerm = 400,
+  FreeSpaceTerm = 401,
+  EarthLogRange = 402,
+  FreeSpaceLogRange = 403,
+  PowerOfTen = 404,
+  CutToHundredths = 405,
+  LevelIndex = 406,
+};
+
+enum class EndReason {
+  Break,       // the break key (Ctrl+C)
+  Fault,       // a run-time error; its report is still to be printed
+  EndOfInput,  // the keyboard closed: ends as the break key does
+  Signal,      // SIGTERM, SIGHUP or SIGQUIT from outside
+};
+
+struct ProgramEnd {
+  EndReason reason;
+  int fault_number = 0;
+  int fault_location = 0;
+  int signal_number = 0;
+};
+
+// If a fault has been recorded, ends the program with its report, naming
+// `site` as the place that found it.  Called at the end of every statement
+// that computes, stores, reads or shows a number.
+void statement_end_check(FaultSite site);
+
+}  // namespace vhf
+
+namespace vhf {
+
+struct Console;
+
+// The one-line fault report: a line end, "Error", the fault number and
+// " at pgm-ctr:" with the place, each number as number text; no line end.
+void report_fault(Console& c, int fault_number, int fault_location);
+
+}  // namespace vhf

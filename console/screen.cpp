@@ -1,0 +1,169 @@
+// The screen model: writing at the cursor, line ends, scrolling of lines 1
+// to 24, and the control bytes the writer acts on.
+#include "console.h"
+#include "number_model.h"
+#include "program_end.h"
+
+namespace vhf {
+
+std::atomic<bool> break_pending{false};
+
+namespace {
+
+void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) {
+  c.changes.push_back({kind, byte});
+}
+
+void scroll_up(Console& c) {
+  auto& cells = c.screen.cells;
+  for (int r = 0; r + 1 < scroll_rows; ++r) cells[r] = cells[r + 1];
+  cells[scroll_rows - 1].fill(Cell{});
+  record(c, ChangeKind::Scroll);
+}
+
+void next_line(Console& c, ChangeKind why) {
+  record(c, why);
+  c.screen.column = 1;
+  if (c.screen.row < scroll_rows)
+    ++c.screen.row;
+  else
+    scroll_up(c);
+}
+
+void store_char(Console& c, std::uint8_t byte) {
+  c.screen.at(c.screen.row, c.screen.column) = Cell{byte, text_attribute};
+  record(c, ChangeKind::Char, byte);
+  // The cursor never rests beyond the last column: the new line (and any
+  // scroll) happens at once.
+  if (++c.screen.column > screen_columns) next_line(c, ChangeKind::Wrap);
+}
+
+void blank_all(Console& c) {
+  for (auto& row : c.screen.cells) row.fill(Cell{});
+  c.screen.row = 1;
+  c.screen.column = 1;
+}
+
+void write_byte(Console& c, std::uint8_t b) {
+  Screen& s = c.screen;
+  switch (b) {
+    case 0x07: record(c, ChangeKind::Bell); break;
+    case 0x09:
+      for (int n = 8 - (s.column - 1) % 8; n > 0; --n) store_char(c, ' ');
+      break;
+    case 0x0A:
+    case 0x0D: next_line(c, ChangeKind::NewLine); break;
+    case 0x0B:
+      s.row = s.column = 1;
+      record(c, ChangeKind::Move);
+      break;
+    case 0x0C:
+      blank_all(c);
+      record(c, ChangeKind::Clear);
+      break;
+    case 0x1C:
+      if (s.column < screen_columns) ++s.column;
+      else if (s.row < scroll_rows) s.row++, s.column = 1;
+      record(c, ChangeKind::Move);
+      break;
+    case 0x1D:
+      if (s.column > 1) --s.column;
+      else if (s.row > 1) s.row--, s.column = screen_columns;
+      record(c, ChangeKind::Move);
+      break;
+    case 0x1E:
+      if (s.row > 1) --s.row;
+      record(c, ChangeKind::Move);
+      break;
+    case 0x1F:
+      if (s.row < scroll_rows) ++s.row;
+      record(c, ChangeKind::Move);
+      break;
+    default: store_char(c, b); break;
+  }
+}
+
+void write_text(Console& c, std::string_view text) {
+  for (char ch : text) write_byte(c, static_cast<std::uint8_t>(ch));
+}
+
+}  // namespace
+
+void flush_changes(Console& c) {
+  if (c.closed) return;
+  if (c.port.show) c.port.show(c.screen, c.changes);
+  c.changes.clear();
+}
+
+void print_text(Console& c, std::string_view text) {
+  check_break(c);
+  if ((c.screen.column - 1) + static_cast<long>(text.size()) > screen_columns)
+    next_line(c, ChangeKind::NewLine);
+  write_text(c, text);
+  flush_changes(c);
+}
+
+void put_chars(Console& c, std::string_view text) {
+  write_text(c, text);
+  flush_changes(c);
+}
+
+void end_line(Console& c) {
+  next_line(c, ChangeKind::NewLine);
+  flush_changes(c);
+}
+
+void clear_screen(Console& c) {
+  blank_all(c);
+  record(c, ChangeKind::Clear);
+  flush_changes(c);
+}
+
+void locate(Console& c, int row, int column) {
+  if (row < 1 || row > scroll_rows || column < 1 || column > screen_columns) {
+    raise_fault(IllegalFunctionCall);
+    statement_end_check(FaultSite::Locate);
+    return;
+  }
+  c.screen.row = row;
+  c.screen.column = column;
+  record(c, ChangeKind::Move);
+  flush_changes(c);
+}
+
+void set_cursor_visible(Console& c, bool on) {
+  if (c.screen.cursor_visible == on) return;
+  c.screen.cursor_visible = on;
+  record(c, ChangeKind::Visibility);
+  flush_changes(c);
+}
+
+void sound_bell(Console& c) {
+  record(c, ChangeKind::Bell);
+  flush_changes(c);
+}
+
+void erase_last_echo(Console& c) {
+  // Cursor left, blank, cursor left: this also takes back a character that
+  // wrapped onto the row below.  The three steps are one Erase to a port.
+  const std::size_t mark = c.changes.size();
+  write_text(c, "\x1d \x1d");
+  c.changes.resize(mark);
+  record(c, ChangeKind::Erase);
+}
+
+void check_break(Console& c) {
+  if (!break_pending.exchange(false)) return;
+  if (c.port.discard_typeahead) c.port.discard_typeahead();
+  throw ProgramEnd{EndReason::Break};
+}
+
+void close_screen(Console& c) {
+  if (c.closed) return;
+  for (auto& cell : c.screen.cells[screen_rows - 1]) cell = Cell{};
+  c.changes.clear();
+  c.closed = true;
+  if (c.port.hand_back) c.port.hand_back(c.screen);
+}
+
+}  // namespace vhf
