@@ -50,6 +50,12 @@ Key decode_key(KeyDecoder& d, int first, const NextByte& next) {
       if (b < 0) return char_key(0x1B);  // nothing followed: the Escape key
       if (b == '[') return finish_csi(d, next);
       if (b == 'O') return finish_ss3(d, next);
+      if (b < 0x20 || b == 0x7F) {
+        // A control key right after ESC (Enter, Backspace, another ESC)
+        // is a key of its own: keys typed ahead arrive without a pause.
+        d.pushed_back = b;
+        return char_key(0x1B);
+      }
       return other_key;  // Alt with a key: ESC and that key, both dropped
     }
     case 0x7F: return char_key(0x08);  // what most terminals send for Backspace
