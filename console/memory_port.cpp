@@ -11,7 +11,7 @@ void type_bytes(MemoryWorld& w, std::string_view bytes) {
 ConsolePort memory_port(MemoryWorld& w) {
   ConsolePort p;
   p.read_key = [&w]() -> Key {
-    w.screens_at_key.push_back(screen_lines(w.shown));
+    w.screens_at_key.push_back(w.shown);
     if (w.keys.empty()) return Key{KeyKind::EndOfInput, 0};
     const Key k = w.keys.front();
     w.keys.pop_front();

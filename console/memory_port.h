@@ -19,7 +19,7 @@ struct MemoryWorld {
   std::deque<Key> keys;             // still to be typed
   Screen shown;                     // what the last show() left
   std::vector<Change> all_changes;  // every change, in order
-  std::vector<std::vector<std::string>> screens_at_key;  // the screen at each key wait
+  std::vector<Screen> screens_at_key;  // what was shown at each key wait
   int shows = 0;
   int bells = 0;
   bool handed_back = false;
