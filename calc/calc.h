@@ -49,8 +49,6 @@ extern const std::array<ReliabilityLevel, 6> reliability_levels;
 Single log10_of(Single x);
 Single sigma_from_frequency(Single frequency_mhz);
 Single watts_to_dbm(Single watts);
-
-
 Single microvolts_to_dbm(Single microvolts);
 Single compute_allowable_loss(const LinkInputs& in);
 void margins_for_levels(Single allowable_loss_db, Single location_sigma_db, LevelResults& out);

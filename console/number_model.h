@@ -43,21 +43,32 @@ int pending_fault();
 // (tests and fuzzers run many in one process).
 void reset_faults();
 
-// Rounds to nearest Single.  A finite value of magnitude from
-// 3.4028235677973366E38 up is fault 6; tiny values go subnormal or zero.
+// Rounds to nearest Single, ties to even.  A value of magnitude from
+// 3.4028235677973366E38 up (infinities too) is fault 6 and a NaN fault 5;
+// tiny values go subnormal or zero without a fault.
 Single store_single(Extended x);
+
+// The element an index selects: the Single rounded to the nearest whole
+// number.
+int array_index(Single index);
 
 // Natural logarithm to Extended accuracy; fault 5 at zero and below.
 Extended natural_log(Extended x);
 
-// base raised to exponent, by the rules of the number model.
+// base raised to exponent: 1 for a zero exponent, 0 for a zero base,
+// repeated products for whole exponents below 65536 in magnitude (fault 6
+// beyond the Extended range), otherwise 2^(exponent * log2 base) with fault
+// 5 from a magnitude of 2048 and fault 6 from 16384 of that product, and
+// fault 5 for a negative base with a fractional exponent.
 Extended power(Extended base, Extended exponent);
 
 // Largest whole number not above x.
 Extended integer_part(Extended x);
 
-// Ten to a whole power, keeping a 64-bit significand: exact up to 10^27,
-// rounded beyond.  Used by the reply parser and the number text.
+// Ten to a whole power n >= 0, keeping a 64-bit significand: exact up to
+// 10^27, the nearest Extended beyond, infinity past the Extended range.
+// A negative n gives the rounded quotient 1 / 10^-n.  Used by the reply
+// parser and the number text.
 Extended ten_to_the(int n);
 
 }  // namespace vhf

@@ -30,9 +30,9 @@ enum class FaultSite : int {
   StoreRequiredLevel = 250,
   MicrovoltsToDbm = 251,
   StoreChoice = 260,
-  // Link budget.
+  // Link budget.  log10_of checks once, right after its argument has been
+  // stored; a fault inside it is found at the end of the caller's statement.
   Log10Argument = 300,
-  Log10Result = 301,
   Sigma = 310,
   WattsArgument = 320,
   WattsResult = 321,
@@ -40,15 +40,18 @@ enum class FaultSite : int {
   VoltsArgument = 331,
   MicrovoltsResult = 332,
   AllowableLoss = 340,
-  LevelMargin = 350,
-  // Range solver.
+  LevelMargin = 350,      // levels 2 to 6
+  LossAtLevelOne = 351,   // the copy of the allowable loss
+  // Range solver, one place per statement of a level's pass.
   EarthTerm = 400,
   FreeSpaceTerm = 401,
   EarthLogRange = 402,
   FreeSpaceLogRange = 403,
   PowerOfTen = 404,
   CutToHundredths = 405,
-  LevelIndex = 406,
+  LevelIndex = 406,       // the step of the level loop
+  ShorterRange = 407,     // the smaller of the two logs
+  LevelIndexStart = 408,  // the level loop's first value
 };
 
 enum class EndReason {
