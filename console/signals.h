@@ -1,0 +1,31 @@
+// The asynchronous events of a run, caught as flags for the main line: the
+// break key (SIGINT sets break_pending), a terminating signal, a stop
+// request, a window resize and a continue after a stop.
+#pragma once
+
+namespace vhf {
+
+// Installs the handlers (the stop, resize and continue ones only when
+// `terminal` is set) and keeps the dispositions found, for give_back.
+void take_over_signals(bool terminal);
+// Puts back the dispositions that take_over_signals found.
+void give_back_signals();
+
+// The read end of a pipe that every caught signal writes a byte to, so that
+// a wait on the keyboard cannot miss a signal that came just before it.
+// -1 before take_over_signals.
+int signal_wake_fd();
+// Empties the wake pipe.
+void drain_signal_wake();
+
+// SIGTERM, SIGHUP or SIGQUIT if one has come, else 0.
+int terminating_signal();
+// Each reports whether its event came since the last call, and forgets it.
+bool take_stop_request();
+bool take_resize();
+bool take_continue();
+
+// Stops the process as SIGTSTP by default does; returns once continued.
+void stop_self();
+
+}  // namespace vhf

@@ -1,0 +1,15 @@
+// The keyboard of a real terminal: raw mode while the program runs, keys
+// decoded from the bytes the terminal sends.
+#pragma once
+
+#include "console.h"
+
+namespace vhf {
+
+// Puts the terminal on `fd` into raw mode and fills read_key,
+// discard_typeahead, hand_back, suspend and resume.  A wait for a key also
+// ends (with Interrupted) when `wake_fd` becomes readable.  Returns a port
+// with no read_key if `fd` is not a terminal after all.
+ConsolePort terminal_keyboard(int fd, int wake_fd);
+
+}  // namespace vhf
