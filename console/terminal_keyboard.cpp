@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "key_decoder.h"
-#include "signals.h"
 
 namespace vhf {
 namespace {
@@ -100,7 +99,10 @@ Key read_terminal_key(TerminalKeyboard& k) {
       const int r = poll(p.data(), k.wake_fd >= 0 ? 2 : 1, -1);
       if (r < 0) return Key{errno == EINTR ? KeyKind::Interrupted : KeyKind::EndOfInput, 0};
       if (k.wake_fd >= 0 && p[1].revents != 0) {
-        drain_signal_wake();
+        // One read empties it: poll said it holds something, and each
+        // signal wrote a single byte.
+        char wakes[64];
+        if (read(k.wake_fd, wakes, sizeof wakes) < 0) {}
         return Key{KeyKind::Interrupted, 0};
       }
       switch (fill(k)) {
