@@ -12,6 +12,7 @@
 
 #include "cp437.h"
 #include "key_decoder.h"
+#include "signals.h"
 
 namespace vhf {
 namespace {
@@ -30,10 +31,26 @@ struct StreamKeys {
 
 enum class Fill { Ready, Interrupted, Ended };
 
+// Waits until the stream or the signal wake pipe has something.  The wake
+// pipe closes the gap between the main line's look at the signal flags
+// and a blocking read, in which a break would otherwise go unseen until
+// the next byte came.
+bool wait_readable(const StreamKeys& k) {
+  const int wake = signal_wake_fd();
+  pollfd p[2] = {{k.fd, POLLIN, 0}, {wake, POLLIN, 0}};
+  if (poll(p, wake >= 0 ? 2 : 1, -1) < 0) return errno != EINTR;
+  if (wake >= 0 && p[1].revents != 0) {
+    drain_signal_wake();
+    return false;
+  }
+  return true;
+}
+
 // Makes sure a byte is buffered.  A non-blocking descriptor is waited on
 // with poll rather than spun on.
 Fill fill(StreamKeys& k) {
   while (k.pos == k.end && !k.at_end) {
+    if (signal_wake_fd() >= 0 && !wait_readable(k)) return Fill::Interrupted;
     const ssize_t n = read(k.fd, k.buffer, sizeof k.buffer);
     if (n > 0) {
       k.pos = 0;
@@ -41,8 +58,7 @@ Fill fill(StreamKeys& k) {
     } else if (n < 0 && errno == EINTR) {
       return Fill::Interrupted;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{k.fd, POLLIN, 0};
-      if (poll(&p, 1, -1) < 0 && errno == EINTR) return Fill::Interrupted;
+      if (!wait_readable(k)) return Fill::Interrupted;
     } else {
       k.at_end = true;  // end of file, or a descriptor that cannot be read
     }
@@ -57,14 +73,14 @@ int take(StreamKeys& k) {
 
 // The rest of an escape sequence is whatever the stream holds next; the
 // wait the decoder asks for is meaningless here.  A signal in the middle
-// of a sequence only cuts it short when a break is waiting to be seen.
+// of a sequence only cuts it short when the program is to end.
 int next_in_sequence(StreamKeys& k) {
   for (;;) {
     switch (fill(k)) {
       case Fill::Ready: return take(k);
       case Fill::Ended: return -1;
       case Fill::Interrupted:
-        if (break_pending) return -1;
+        if (break_pending || terminating_signal() != 0) return -1;
         break;
     }
   }

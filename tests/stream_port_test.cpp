@@ -19,6 +19,7 @@
 #include "line_input.h"
 #include "number_model.h"
 #include "program_end.h"
+#include "signals.h"
 #include "stream_port.h"
 
 using namespace vhf;
@@ -386,6 +387,19 @@ TEST(StreamKeyboard, SignalDuringTheWaitIsInterrupted) {
   ASSERT_EQ(write(kb.fds[1], "5", 1), 1);
   kb.close_writer();
   EXPECT_EQ(kb.keys_to_end(), (std::vector<Key>{ch('5'), enter, end_of_input}));
+}
+
+TEST(StreamKeyboard, BreakJustBeforeTheWaitIsNotMissed) {
+  // The signal comes before the read starts, so no EINTR can report it;
+  // only the wake pipe does.  Without it this read would wait for ever.
+  take_over_signals(false);
+  PipeKeyboard kb("", true);
+  raise(SIGINT);
+  const Key k = kb.port.read_key();
+  const bool broke = break_pending.exchange(false);
+  give_back_signals();
+  EXPECT_EQ(k.kind, KeyKind::Interrupted);
+  EXPECT_TRUE(broke);
 }
 
 TEST(StreamConsole, AnswerFileThroughTheEditorToTheTranscript) {
