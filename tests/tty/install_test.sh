@@ -56,6 +56,11 @@ if "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.lo
   [[ -x $prefix/bin/vhfrange ]] || fail "cmake --install left no bin/vhfrange"
   cmp -s "$man_page" "$prefix/share/man/man1/vhfrange.1" ||
     fail "cmake --install left no share/man/man1/vhfrange.1 equal to the source"
+  # man itself finds the page where the prefix puts it.
+  if command -v man >/dev/null; then
+    [[ $(MANPATH=$prefix/share/man man -w vhfrange 2>&1) == "$prefix/share/man/man1/vhfrange.1" ]] ||
+      fail "man -w does not find the installed page under $prefix/share/man"
+  fi
 else
   fail "cmake --install: $(tail -5 "$work/install.log")"
 fi
