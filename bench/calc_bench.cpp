@@ -1,0 +1,57 @@
+// The cost of one calculation as the dialogue runs it, and of the solver
+// alone, on the first worked example (150 MHz, both antennas high).
+#include <benchmark/benchmark.h>
+
+#include "calc.h"
+
+namespace {
+
+using namespace vhf;
+
+LinkInputs typed_example() {
+  LinkInputs in;
+  in.frequency_mhz = 150;
+  in.antenna_case = BothHigh;
+  in.higher_antenna_ft = 100;
+  in.lower_antenna_ft = 50;
+  in.tx_power_dbm = 100;  // watts until converted
+  in.tx_gain_dbi = 6;
+  in.tx_loss_db = 3;
+  in.rx_gain_dbi = 6;
+  in.rx_loss_db = 3;
+  in.required_level_dbm = 0.5F;  // microvolts until converted
+  return in;
+}
+
+void whole_calculation(benchmark::State& state) {
+  const LinkInputs typed = typed_example();
+  LevelResults out;
+  for (auto _ : state) {
+    LinkInputs in = typed;
+    benchmark::DoNotOptimize(in);
+    in.location_sigma_db = sigma_from_frequency(in.frequency_mhz);
+    in.tx_power_dbm = watts_to_dbm(in.tx_power_dbm);
+    in.required_level_dbm = microvolts_to_dbm(in.required_level_dbm);
+    margins_for_levels(compute_allowable_loss(in), in.location_sigma_db, out);
+    solve_ranges(in, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(whole_calculation);
+
+void solver_alone(benchmark::State& state) {
+  LinkInputs in = typed_example();
+  in.location_sigma_db = sigma_from_frequency(in.frequency_mhz);
+  in.tx_power_dbm = watts_to_dbm(in.tx_power_dbm);
+  in.required_level_dbm = microvolts_to_dbm(in.required_level_dbm);
+  LevelResults out;
+  margins_for_levels(compute_allowable_loss(in), in.location_sigma_db, out);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(in);
+    solve_ranges(in, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(solver_alone);
+
+}  // namespace
