@@ -129,4 +129,14 @@ void stop_self() {
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
+void with_background_writes(const std::function<void()>& give_back) {
+  struct sigaction ignore {};
+  struct sigaction found {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &found);
+  give_back();
+  sigaction(SIGTTOU, &found, nullptr);
+}
+
 }  // namespace vhf

@@ -3,6 +3,8 @@
 // request, a window resize and a continue after a stop.
 #pragma once
 
+#include <functional>
+
 namespace vhf {
 
 // Installs the handlers (the stop, resize and continue ones only when
@@ -27,5 +29,12 @@ bool take_continue();
 
 // Stops the process as SIGTSTP by default does; returns once continued.
 void stop_self();
+
+// Runs `give_back` (restoring the terminal) with SIGTTOU ignored, so that
+// it is done even if the shell has already taken the terminal: a shell
+// that started us through a wrapper sees the wrapper stop, not us, and may
+// be first.  Without this the restore would stop us a second time, and no
+// one would continue us.
+void with_background_writes(const std::function<void()>& give_back);
 
 }  // namespace vhf

@@ -39,7 +39,7 @@ bool act_on_signals(JoinedPort& j, Key& key) {
     return true;
   }
   if (take_stop_request()) {
-    suspend_both(j);
+    with_background_writes([&j] { suspend_both(j); });
     stop_self();
     take_continue();
     take_resize();
@@ -86,8 +86,10 @@ ConsolePort system_port(int input_fd, int output_fd) {
     if (j->keyboard.discard_typeahead) j->keyboard.discard_typeahead();
   };
   p.hand_back = [j](const Screen& screen) {
-    if (j->screen.hand_back) j->screen.hand_back(screen);
-    if (j->keyboard.hand_back) j->keyboard.hand_back(screen);
+    with_background_writes([&] {
+      if (j->screen.hand_back) j->screen.hand_back(screen);
+      if (j->keyboard.hand_back) j->keyboard.hand_back(screen);
+    });
     give_back_signals();
   };
   p.suspend = [j] { suspend_both(*j); };

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The program on a real terminal (tmux): the first screen, the editing keys,
+# the break key, the signals that end it, a stop and a resize.  Every end
+# must leave the terminal settings as they were and the cursor shown.
+# Run as: bash terminal_test.sh /path/to/build/app/vhfrange
+set -u
+source "$(dirname "$0")/lib.sh"
+tty_init "$1"
+
+rule() { printf "$1"; for ((i = 0; i < 63; i++)); do printf '═'; done; printf "$2"; }
+title1=$(rule ╔ ╗)
+title2="║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║"
+title3=$(rule ╚ ╝)
+prompt="ENTER FREQUENCY IN MHZ. ?"  # the pane does not show trailing blanks
+
+# The first screen, as far as it shows on a terminal $1 columns wide.
+first_screen_is() {
+  local width=$1 reply=$2 screen
+  screen=$(tty_screen)
+  [[ $(sed -n 1p <<<"$screen") == "${title1:0:width}" &&
+     $(sed -n 2p <<<"$screen") == "$(sed 's/ *$//' <<<"${title2:0:width}")" &&
+     $(sed -n 3p <<<"$screen") == "${title3:0:width}" &&
+     -z $(sed -n 4p <<<"$screen") &&
+     $(sed -n 5p <<<"$screen") == "$prompt${reply:+ $reply}" &&
+     -z $(sed -n '6,$p' <<<"$screen" | tr -d '\n') ]]
+}
+
+# Ends of the program: the status, the settings and the cursor afterwards.
+expect_end() {
+  local want_status=$1 how=$2 status
+  status=$(tty_status) || return
+  [[ $status == "$want_status" ]] || tty_fail "$how: exit status $status, wanted $want_status"
+  tty_settings_kept || tty_fail "$how: terminal settings differ: $(cat "$TTY_WORK/before") / $(cat "$TTY_WORK/after")"
+  [[ $(tty_cursor) == *,1 ]] || tty_fail "$how: cursor hidden after the end"
+}
+
+# ------------------------------------------- the first screen and the editing keys
+
+tty_start
+tty_wait "the first screen" first_screen_is 80 ""
+tty_wait "the cursor after the prompt" tty_cursor_at 27 5
+tty_keys 123
+tty_wait "the echo of 123" first_screen_is 80 123
+tty_cursor_at 30 5 || tty_fail "cursor not after 123: $(tty_cursor)"
+tty_keys -H 7f  # Backspace as most terminals send it
+tty_wait "Backspace to erase" first_screen_is 80 12
+tty_keys Left
+tty_wait "Left arrow to erase" first_screen_is 80 1
+tty_keys 45 Escape
+tty_wait "Escape to clear the reply" first_screen_is 80 ""
+tty_wait "the cursor back after the prompt" tty_cursor_at 27 5
+tty_keys Right F1 Tab
+tty_keys 7
+tty_wait "ignored keys to leave nothing" first_screen_is 80 7
+
+# Ctrl+C is the break key: an end at once, quietly, with status 0, the
+# last screen left standing.
+tty_keys C-c
+expect_end 0 "Ctrl+C"
+[[ $(tty_line 1) == "$title1" && $(tty_line 5) == "$prompt 7"* ]] ||
+  tty_fail "Ctrl+C: the last screen did not stay"
+
+# ------------------------------------------- terminating signals
+
+for signal in TERM HUP QUIT; do
+  tty_start
+  tty_wait "the first screen ($signal)" first_screen_is 80 ""
+  tty_keys 9
+  tty_wait "the echo ($signal)" first_screen_is 80 9
+  kill -s "$signal" "$(tty_pid)"
+  expect_end $((128 + $(kill -l "$signal"))) "SIG$signal"
+done
+
+# ------------------------------------------- Ctrl+Z, then fg
+
+tty_start
+tty_wait "the first screen (stop)" first_screen_is 80 ""
+tty_keys 14
+tty_wait "the echo (stop)" first_screen_is 80 14
+tty_keys C-z
+stopped() { tty_screen | grep -q Stopped; }
+tty_wait "the shell to report the stop" stopped
+# While stopped the shell has the terminal as it was before the program.
+tty_keys "stty -g >$TTY_WORK/stopped" Enter
+tty_wait "the settings while stopped" test -s "$TTY_WORK/stopped"
+cmp -s "$TTY_WORK/before" "$TTY_WORK/stopped" || tty_fail "Ctrl+Z: terminal not given back while stopped"
+tty_keys fg Enter
+tty_wait "the repaint after fg" first_screen_is 80 14
+tty_wait "the cursor after fg" tty_cursor_at 29 5
+tty_keys 6
+tty_keys -H 7f
+tty_keys 6
+tty_wait "the dialogue to go on after fg" first_screen_is 80 146
+tty_keys Enter
+# The next question, whichever it is: the cursor shown right after a "? "
+# on a row below the answered one.
+next_question() {
+  local x y shown line
+  IFS=, read -r x y shown <<<"$(tty_cursor)"
+  line=$(tty_line $((y + 1)))
+  ((y + 1 > 5)) && [[ $shown == 1 && "$line " == *"? " ]] && ((${#line} + 1 == x))
+}
+tty_wait "the next question" next_question
+tty_keys C-c
+expect_end 0 "after Ctrl+Z and fg"
+
+# ------------------------------------------- a smaller window and back
+
+tty_start
+tty_wait "the first screen (resize)" first_screen_is 80 ""
+tty_keys 5
+tmux -L "$TTY_SOCKET" resize-window -t vhf -x 60 -y 20
+tty_wait "the 60 x 20 window" test "$(tty_size)" = 60x20
+tty_wait "the screen clipped to 60 x 20" first_screen_is 60 5
+tty_wait "the cursor at 60 x 20" tty_cursor_at 28 5
+tty_keys 0
+tty_wait "typing on at 60 x 20" first_screen_is 60 50
+tmux -L "$TTY_SOCKET" resize-window -t vhf -x 80 -y 25
+tty_wait "the 80 x 25 window" test "$(tty_size)" = 80x25
+tty_wait "the whole screen back at 80 x 25" first_screen_is 80 50
+tty_wait "the cursor back at 80 x 25" tty_cursor_at 29 5
+tty_keys C-c
+expect_end 0 "after the resize"
+
+tty_stop_server
+if ((TTY_FAILED > 0)); then
+  echo "$TTY_FAILED failure(s)"
+  exit 1
+fi
+echo "all terminal checks passed"
