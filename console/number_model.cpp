@@ -44,8 +44,8 @@ Extended power_by_squaring(Extended base, Extended exponent) {
   // finite and not zero here), so one look at the end finds an overflow.
   if (std::isinf(result)) raise_fault(Overflow);
   if (exponent < 0) {
-    // Only a tiny base gets here with a zero product: 1 / 0 is a
-    // division by zero, the nearest fault the model knows.
+    // A zero base, or a tiny one whose products underflow, leaves 0 here:
+    // 1 / 0 is a division by zero.
     if (result == 0) raise_fault(DivisionByZero);
     result = 1 / result;
   }

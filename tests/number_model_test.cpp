@@ -95,6 +95,10 @@ TEST_F(NumberModel, PowerFaults) {
       {10, 5000, Overflow},
       {10, -5000, Overflow},
       {10, 1300, 0},
+      // Zero to a negative power never occurs in the program: 1 / 0 for a
+      // whole exponent, an infinite exponent * log2 0 otherwise.
+      {0, -2, DivisionByZero},
+      {0, decimal_literal(-0.5), Overflow},
   };
   for (const auto& c : cases) {
     reset_faults();
