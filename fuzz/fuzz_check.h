@@ -1,0 +1,60 @@
+// What the fuzz targets share: a check that stops the run at once (so that
+// libFuzzer records the input), and the screen rules every port must see.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+#include "memory_port.h"
+
+namespace vhf::fuzz {
+
+// Aborts with the broken rule's text; libFuzzer saves the input as a crash.
+#define FUZZ_CHECK(condition)                                                     \
+  do {                                                                            \
+    if (!(condition)) {                                                           \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                               \
+    }                                                                             \
+  } while (0)
+
+// The cursor rests on lines 1 to 24, columns 1 to 80, and nothing is ever
+// written on line 25.
+inline void check_screen(const Screen& s) {
+  FUZZ_CHECK(s.row >= 1 && s.row <= scroll_rows);
+  FUZZ_CHECK(s.column >= 1 && s.column <= screen_columns);
+  for (int col = 1; col <= screen_columns; ++col) FUZZ_CHECK(s.at(screen_rows, col) == Cell{});
+}
+
+// The in-memory world with every screen checked as it is shown.  The
+// world's own record (a screen copy at each key wait, every change ever
+// made) is dropped as it comes, so that a run of thousands of keys stays
+// cheap.
+struct CheckedWorld {
+  MemoryWorld world;
+  int key_waits = 0;
+  bool last_wait_ended_input = false;
+  int shows_since_last_wait = 0;
+};
+
+inline ConsolePort checked_port(CheckedWorld& cw) {
+  ConsolePort port = memory_port(cw.world);
+  port.read_key = [&cw, inner = port.read_key]() {
+    const Key k = inner();
+    cw.world.screens_at_key.clear();
+    ++cw.key_waits;
+    cw.last_wait_ended_input = k.kind == KeyKind::EndOfInput;
+    cw.shows_since_last_wait = 0;
+    return k;
+  };
+  port.show = [&cw, inner = port.show](const Screen& s, std::span<const Change> changes) {
+    inner(s, changes);
+    cw.world.all_changes.clear();
+    ++cw.shows_since_last_wait;
+    check_screen(s);
+  };
+  return port;
+}
+
+}  // namespace vhf::fuzz

@@ -1,0 +1,65 @@
+// Any byte stream as the keyboard of the whole program, run until the
+// keys run out.
+//
+// However it ends, it ends through the one end path: run_session returns
+// 0 and the console is handed back with line 25 blank.  And it ends in one
+// of three ways only: quietly when the keys ran out (nothing shown after
+// the last key wait), on the closing screen after a menu answer other than
+// 1, or with the one-line report of an arithmetic fault, 5 or 6 (no
+// divisor of the program can be zero, and the pictures never fail).
+#include <cstddef>
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <string_view>
+
+#include "dialogue.h"
+#include "fuzz_check.h"
+#include "session.h"
+
+namespace {
+
+std::string trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+bool is_closing_screen(const vhf::Screen& s) {
+  const std::vector<std::string> lines = vhf::screen_lines(s);
+  for (int r = 1; r <= vhf::screen_rows; ++r) {
+    const std::string line = trimmed(lines[static_cast<std::size_t>(r - 1)]);
+    if (r == 10 ? line != std::string(24, ' ') + "≡≡≡ PROGRAM COMPLETED ≡≡≡" : !line.empty()) return false;
+  }
+  return s.row == 11 && s.column == 1;
+}
+
+bool is_fault_report(const vhf::Screen& s) {
+  static const std::regex report("Error ([56])  at pgm-ctr: [0-9]+ ");
+  const std::string line = vhf::screen_lines(s)[static_cast<std::size_t>(s.row - 1)];
+  std::smatch m;
+  return std::regex_match(line.begin(), line.begin() + (s.column - 1), m, report) &&
+         trimmed(line).size() == static_cast<std::size_t>(s.column - 2);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vhf::break_pending = false;
+  vhf::reset_faults();
+  vhf::fuzz::CheckedWorld cw;
+  vhf::type_bytes(cw.world, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  vhf::Console c;
+  c.port = vhf::fuzz::checked_port(cw);
+  FUZZ_CHECK(vhf::run_session(c) == 0);
+
+  FUZZ_CHECK(c.closed && cw.world.handed_back);
+  FUZZ_CHECK(cw.world.shown.cells == c.screen.cells);
+  vhf::fuzz::check_screen(c.screen);
+  FUZZ_CHECK(cw.key_waits >= 1);
+  if (cw.last_wait_ended_input)
+    FUZZ_CHECK(cw.shows_since_last_wait == 0);
+  else
+    FUZZ_CHECK(is_closing_screen(c.screen) || is_fault_report(c.screen));
+  return 0;
+}
