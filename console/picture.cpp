@@ -62,39 +62,34 @@ std::size_t copy_text_before(std::string_view picture, std::string& out) {
   return at;
 }
 
-// A second "." in a field counts only as one position of width, like a ","
-// or "-" that has no job where it stands.
+// Each "#", "$", "*" and each "," before the point is an integer position.
+// A second "." counts only as one position of width, like a "," after the
+// point or a "-" that has no job where it stands.
 Field scan_field(std::string_view picture, std::size_t& at) {
   Field f;
   bool integer_seen = false;
   for (; at < picture.size() && is_field_character(picture[at]); ++at) {
+    const char c = picture[at];
     ++f.width;
-    const bool sign_goes_last = f.point || integer_seen;
-    switch (picture[at]) {
-      case '#':
-        if (f.point) ++f.decimals; else ++f.integer_positions, integer_seen = true;
-        break;
-      case '.':
-        f.point = true;
-        break;
-      case ',':
-        if (!f.point) ++f.integer_positions, f.thousands = true, integer_seen = true;
-        break;
-      case '$':
-        ++f.integer_positions, f.dollar = true, integer_seen = true;
-        break;
-      case '*':
-        ++f.integer_positions, f.asterisk_fill = true, integer_seen = true;
-        break;
-      case '+':
-        if (sign_goes_last) f.trailing_sign = '+'; else f.leading_plus = true;
-        break;
-      case '-':
-        if (sign_goes_last) f.trailing_sign = '-';
-        break;
-      case '^':
-        ++f.exponent_positions;
-        break;
+    if (c == '+' || c == '-') {
+      if (f.point || integer_seen)
+        f.trailing_sign = c;
+      else if (c == '+')
+        f.leading_plus = true;
+      continue;
+    }
+    if (c == '^') {
+      ++f.exponent_positions;
+    } else if (c == '.') {
+      f.point = true;
+    } else if (c == '#' && f.point) {
+      ++f.decimals;
+    } else if (c != ',' || !f.point) {
+      ++f.integer_positions;
+      integer_seen = true;
+      f.thousands = f.thousands || c == ',';
+      f.dollar = f.dollar || c == '$';
+      f.asterisk_fill = f.asterisk_fill || c == '*';
     }
   }
   return f;
