@@ -133,7 +133,9 @@ void check_plain_digits(std::string_view shown, const PlainField& pf, Extended v
     FUZZ_CHECK(overflow);  // no room for both the "-" and a digit
   } else if (claims) {
     const Extended room = std::pow(10.0L, static_cast<Extended>(digits));
-    if (magnitude + slack < room * 0.9L) FUZZ_CHECK(!overflow);
+    // Without integer positions even a zero overflows: its number text " 0 "
+    // has a digit before the point.
+    if (digits >= 1 && magnitude + slack < room * 0.9L) FUZZ_CHECK(!overflow);
     if (magnitude > room * 1.1L + slack) FUZZ_CHECK(overflow);
   }
   if (overflow) return;
