@@ -7,6 +7,7 @@
 export LC_ALL=C.UTF-8
 
 TTY_SOCKET=vhf$$
+TTY_SERVERS=0
 TTY_FAILED=0
 TTY_WAIT_S=${TTY_WAIT_S:-5}
 
@@ -21,7 +22,10 @@ tty_fail() {
 }
 
 tty_stop_server() {
-  [[ -n ${TTY_LIVE:-} ]] && tmux -L "$TTY_SOCKET" kill-server 2>/dev/null
+  if [[ -n ${TTY_LIVE:-} ]]; then
+    tmux -L "$TTY_SOCKET" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TTY_SOCKET"  # tmux leaves it behind
+  fi
   TTY_LIVE=
 }
 
@@ -72,6 +76,10 @@ tty_cursor_at() { [[ "$(tty_cursor)" == "$(($1 - 1)),$(($2 - 1)),1" ]]; }
 # prompt, then the program started in it.
 tty_start() {
   tty_stop_server
+  # A new name for each server: a killed server still answers on its
+  # socket for a moment, and would take a new session down with it.
+  TTY_SERVERS=$((TTY_SERVERS + 1))
+  TTY_SOCKET=vhf$$-$TTY_SERVERS
   rm -f "$TTY_WORK"/{before,after,rc,pid}
   tmux -L "$TTY_SOCKET" -f "$TTY_WORK/tmux.conf" new-session -d -s vhf -x "${1:-80}" -y "${2:-25}" \
     "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i" || return 1

@@ -52,6 +52,26 @@ tty_wait "the cursor back after the prompt" tty_cursor_at 27 5
 tty_keys Right F1 Tab
 tty_keys 7
 tty_wait "ignored keys to leave nothing" first_screen_is 80 7
+tty_keys -H 7f
+
+# A paste of 10,000 characters: the reply keeps the first 255, wrapped over
+# rows 5 to 8, and Escape takes them all back across the wraps.
+paste=$(for ((i = 0; i < 1000; i++)); do printf 'ABCDEFGHIJ'; done)
+pasted() {
+  local screen
+  screen=$(tty_screen)
+  [[ $(sed -n 5p <<<"$screen") == "$prompt ${paste:0:54}" &&
+     $(sed -n 6p <<<"$screen") == "${paste:54:80}" &&
+     $(sed -n 7p <<<"$screen") == "${paste:134:80}" &&
+     $(sed -n 8p <<<"$screen") == "${paste:214:41}" &&
+     -z $(sed -n 9p <<<"$screen") ]] && tty_cursor_at 42 8
+}
+tty_keys -l "$paste"
+tty_wait "the paste, cut at 255 characters" pasted
+tty_keys Escape
+tty_wait "Escape to clear the wrapped reply" first_screen_is 80 ""
+tty_wait "the cursor back after the prompt" tty_cursor_at 27 5
+tty_keys 7
 
 # Ctrl+C is the break key: an end at once, quietly, with status 0, the
 # last screen left standing.
@@ -70,6 +90,15 @@ for signal in TERM HUP QUIT; do
   kill -s "$signal" "$(tty_pid)"
   expect_end $((128 + $(kill -l "$signal"))) "SIG$signal"
 done
+
+# The terminal itself goes away (its window closes): the program must end
+# of the hang-up, not wait on a terminal that cannot be written.
+tty_start
+tty_wait "the first screen (window closed)" first_screen_is 80 ""
+pid=$(tty_pid)
+tty_stop_server
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+tty_wait "the program to end when its terminal closes" gone
 
 # ------------------------------------------- Ctrl+Z, then fg
 
