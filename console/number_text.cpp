@@ -89,12 +89,16 @@ std::string placed(const DecimalDigits& d) {
   if (p < 0 && -p <= significant_digits) {
     if (n > -p) {
       const auto point = static_cast<std::size_t>(n + p);
-      return without_trailing_zeros(d.digits.substr(0, point) + "." + d.digits.substr(point));
+      std::string text = d.digits;
+      text.insert(point, 1, '.');
+      return without_trailing_zeros(text);
     }
-    return without_trailing_zeros("." + std::string(static_cast<std::size_t>(-p - n), '0') + d.digits);
+    std::string text(static_cast<std::size_t>(-p - n) + 1, '0');
+    text[0] = '.';
+    return without_trailing_zeros(text.append(d.digits));
   }
   std::string mantissa = d.digits.substr(0, 1);
-  if (n > 1) mantissa += "." + d.digits.substr(1);
+  if (n > 1) mantissa.append(1, '.').append(d.digits, 1);
   return without_trailing_zeros(mantissa) + exponent_part(n + p - 1);
 }
 

@@ -175,14 +175,19 @@ std::string trailing_sign(const Field& f, bool negative) {
 // "$", the sign, the number and the trailing sign, filled out on the left
 // to the field's width; nothing when they do not fit.
 std::optional<std::string> fill_field(const Field& f, bool negative, const std::string& number) {
-  const std::string body = (f.dollar ? "$" : "") + leading_sign(f, negative) + number + trailing_sign(f, negative);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (restrict) on
+  // chains of operator+ that start from a literal.
+  std::string body(f.dollar ? "$" : "");
+  body.append(leading_sign(f, negative)).append(number).append(trailing_sign(f, negative));
   const auto width = static_cast<std::size_t>(f.width);
   if (body.size() > width) return std::nullopt;
   return std::string(width - body.size(), f.asterisk_fill ? '*' : ' ') + body;
 }
 
 std::string decimal_part(const Field& f, std::string_view decimals) {
-  return f.decimals > 0 ? "." + std::string(decimals) : "";
+  if (f.decimals == 0) return {};
+  std::string part(1, '.');
+  return part.append(decimals);
 }
 
 // A field with a "." and no "#" after it writes no point: the point's
@@ -194,7 +199,7 @@ std::optional<std::string> fixed_field(const Field& f, FieldDigits v) {
   if (i > p) return std::nullopt;
   const std::string_view all = v.digits;
   std::string integer(all.substr(0, static_cast<std::size_t>(i)));
-  if (i == 0 && p > 0) integer = "0";
+  if (i == 0 && p > 0) integer.assign(1, '0');
   if (f.thousands && p >= i + i / 3) integer = with_thousands(integer);
   return fill_field(f, v.negative, integer + decimal_part(f, all.substr(static_cast<std::size_t>(i))));
 }
@@ -213,7 +218,7 @@ std::optional<std::string> exponent_field(const Field& f, FieldDigits v) {
   int exponent = 0;
   std::string mantissa;
   if (first == std::string::npos) {
-    mantissa = (p > 0 ? "0" : "") + std::string(static_cast<std::size_t>(f.decimals), '0');
+    mantissa.assign(p > 0 ? "0" : "").append(static_cast<std::size_t>(f.decimals), '0');
   } else {
     mantissa = v.digits.substr(first);
     exponent = v.integer_digits - static_cast<int>(first) - p;
