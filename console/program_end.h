@@ -12,13 +12,12 @@ enum class FaultSite : int {
   // Console runtime.
   Locate = 100,
   PictureFormat = 110,
-  // Questionnaire: storing an answer, and the conversion after it.
+  // Questionnaire: storing an answer, and adding an additional loss.  The
+  // conversions after an answer report from the link budget's places.
   StoreFrequency = 200,
-  SigmaFromFrequency = 201,
   StoreHigherAntenna = 210,
   StoreLowerAntenna = 211,
   StorePower = 220,
-  WattsToDbm = 221,
   StoreTxGain = 230,
   StoreTxLoss = 231,
   StoreTxExtraLoss = 232,
@@ -28,7 +27,6 @@ enum class FaultSite : int {
   StoreRxExtraLoss = 242,
   AddRxExtraLoss = 243,
   StoreRequiredLevel = 250,
-  MicrovoltsToDbm = 251,
   StoreChoice = 260,
   // Link budget.  log10_of checks once, right after its argument has been
   // stored; a fault inside it is found at the end of the caller's statement.
