@@ -20,11 +20,14 @@ namespace vhf::fuzz {
   } while (0)
 
 // The cursor rests on lines 1 to 24, columns 1 to 80, and nothing is ever
-// written on line 25.
+// written on line 25.  The program only writes forward from the cursor
+// (the closing screen's locate moves down, the line editor takes back its
+// echo by blanking), so every cell after the cursor is blank as well.
 inline void check_screen(const Screen& s) {
   FUZZ_CHECK(s.row >= 1 && s.row <= scroll_rows);
   FUZZ_CHECK(s.column >= 1 && s.column <= screen_columns);
-  for (int col = 1; col <= screen_columns; ++col) FUZZ_CHECK(s.at(screen_rows, col) == Cell{});
+  for (int r = s.row; r <= screen_rows; ++r)
+    for (int col = r == s.row ? s.column : 1; col <= screen_columns; ++col) FUZZ_CHECK(s.at(r, col) == Cell{});
 }
 
 // The in-memory world with every screen checked as it is shown.  The
@@ -34,7 +37,7 @@ inline void check_screen(const Screen& s) {
 struct CheckedWorld {
   MemoryWorld world;
   int key_waits = 0;
-  bool last_wait_ended_input = false;
+  Key last_key;
   int shows_since_last_wait = 0;
 };
 
@@ -44,7 +47,7 @@ inline ConsolePort checked_port(CheckedWorld& cw) {
     const Key k = inner();
     cw.world.screens_at_key.clear();
     ++cw.key_waits;
-    cw.last_wait_ended_input = k.kind == KeyKind::EndOfInput;
+    cw.last_key = k;
     cw.shows_since_last_wait = 0;
     return k;
   };

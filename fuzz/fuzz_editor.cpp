@@ -41,6 +41,21 @@ std::vector<std::string> model_replies(const std::vector<Key>& keys) {
   return replies;
 }
 
+// After the line end the reply stands on screen as typed, right after its
+// "? " at the start of a row, and nothing is left of erased characters.
+void check_reply_shown(const vhf::Screen& s, const std::string& reply) {
+  const std::string shown = "? " + reply;
+  const int n = static_cast<int>(shown.size());
+  // Where the cursor stood at Enter: one row up (the line end moved it
+  // down, or scrolled the screen under it), at the column the echo reached.
+  const int enter = (s.row - 2) * vhf::screen_columns + n % vhf::screen_columns;
+  const int start = enter - n;
+  FUZZ_CHECK(start >= 0);
+  const auto cell = [&s](int k) { return s.cells[k / vhf::screen_columns][k % vhf::screen_columns]; };
+  for (int k = 0; k < n; ++k) FUZZ_CHECK(cell(start + k).byte == static_cast<std::uint8_t>(shown[k]));
+  for (int k = start + n; k < vhf::scroll_rows * vhf::screen_columns; ++k) FUZZ_CHECK(cell(k) == vhf::Cell{});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char ch : r.text) FUZZ_CHECK(ch >= 0x20 && ch <= 0x7E);
       FUZZ_CHECK(r.read_pos == 0 && r.remaining == static_cast<int>(r.text.size()));
       FUZZ_CHECK(replies < expected.size() && r.text == expected[replies]);
+      check_reply_shown(c.screen, r.text);
       ++replies;
       // The line is ended: the next reply starts at the left edge.
       FUZZ_CHECK(c.screen.column == 1);
