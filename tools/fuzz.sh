@@ -47,7 +47,7 @@ for t in "${targets[@]}"; do
     for f in "$work/$t/findings"/*; do
       [ -e "$f" ] || continue
       cp "$f" build/fuzz/findings/"$t"/
-      echo "  input build/fuzz/findings/$t/$(basename "$f"): $(od -An -c "$f" | tr -s ' ' | head -c 400)"
+      echo "  input build/fuzz/findings/$t/$(basename "$f"): $(od -An -c "$f" | tr -s ' \n' ' ' | head -c 400)"
     done
   fi
 done
