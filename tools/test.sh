@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds vhfrange and runs every test: the unit and terminal tests with g++,
-# again with clang, and under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Installs what a fresh machine lacks.
+# Builds vhfrange and runs every test: the unit, terminal and pipe tests with
+# g++ and again with clang, the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzzer for a minute from its corpus.
+# Installs what a fresh machine lacks.  FUZZ_SECONDS=0 skips the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,5 +17,14 @@ run_preset() {
   ctest --preset "$preset" -j "$jobs"
 }
 
-run_preset default
 run_preset clang
+run_preset sanitize
+
+seconds=${FUZZ_SECONDS:-60}
+if ((seconds > 0)); then
+  echo "=== fuzz ($seconds s per target) ==="
+  bash tools/fuzz.sh "$seconds"
+fi
+
+# The main build last, so that its test summary closes the log.
+run_preset default
