@@ -313,18 +313,25 @@ TEST(Dialogue, MenuAnswers) {
 struct FaultCase {
   const char* name;
   std::vector<std::string> answers;  // the last one faults
-  int fault_number;
+  std::string report;                // the place is the check that found it
 };
 
 TEST(Dialogue, FaultReportRightAfterTheAnswer) {
   const FaultCase cases[] = {
-      {"frequency 0", {"0"}, 5},
-      {"frequency empty", {""}, 5},
-      {"frequency 1E39", {"1E39"}, 6},
-      {"power 0", {"150", "YES", "100", "50", "0"}, 5},
-      {"gain 1E39", {"150", "YES", "100", "50", "100", "1E39"}, 6},
-      {"level 0", with(std::vector<std::string>(example_1.begin(), example_1.end() - 1), {"0"}), 5},
-      {"height 0, found by the solver", {"150", "YES", "0", "50", "100", "6", "2", "1", "6", "2", "1", "0.5"}, 5},
+      {"frequency 0", {"0"}, "Error 5  at pgm-ctr: 310 "},
+      {"frequency empty", {""}, "Error 5  at pgm-ctr: 310 "},
+      {"frequency 1E39", {"1E39"}, "Error 6  at pgm-ctr: 200 "},
+      {"power 0", {"150", "YES", "100", "50", "0"}, "Error 5  at pgm-ctr: 321 "},
+      {"gain 1E39", {"150", "YES", "100", "50", "100", "1E39"}, "Error 6  at pgm-ctr: 230 "},
+      {"level 0", with(std::vector<std::string>(example_1.begin(), example_1.end() - 1), {"0"}),
+       "Error 5  at pgm-ctr: 332 "},
+      // The solver's first pass: the logarithm of the higher antenna faults,
+      // the next logarithm's argument check finds it.
+      {"higher antenna 0", {"150", "YES", "0", "50", "100", "6", "2", "1", "6", "2", "1", "0.5"},
+       "Error 5  at pgm-ctr: 300 "},
+      // The lower antenna's logarithm is the statement's last: its end finds it.
+      {"lower antenna 0", {"150", "YES", "100", "0", "100", "6", "2", "1", "6", "2", "1", "0.5"},
+       "Error 5  at pgm-ctr: 400 "},
   };
   for (const FaultCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -338,11 +345,9 @@ TEST(Dialogue, FaultReportRightAfterTheAnswer) {
     // The answer's line, a blank line, then the report with no line end.
     const int report_row = s.row;
     ASSERT_GE(report_row, 3);
-    const std::string report = rows[static_cast<std::size_t>(report_row - 1)];
-    const std::string prefix = "Error " + std::to_string(t.fault_number) + "  at pgm-ctr: ";
-    EXPECT_EQ(report.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(screen_lines(s)[static_cast<std::size_t>(report_row - 1)][report.size()], ' ');
-    EXPECT_EQ(s.column, static_cast<int>(report.size()) + 2);
+    const std::string row = screen_lines(s)[static_cast<std::size_t>(report_row - 1)];
+    EXPECT_EQ(row.substr(0, t.report.size()), t.report);
+    EXPECT_EQ(s.column, static_cast<int>(t.report.size()) + 1);  // no line end after the report
     EXPECT_EQ(rows[static_cast<std::size_t>(report_row - 2)], "");
     EXPECT_NE(screen_lines(s)[static_cast<std::size_t>(report_row - 3)].find("? " + t.answers.back()), std::string::npos);
     for (const std::string& r : rows) EXPECT_EQ(r.find("PROGRAM COMPLETED"), std::string::npos);
