@@ -60,6 +60,23 @@ void scroll_terminal(std::string& out, TerminalView& v, int n) {
   for (int r = region - n; r < region; ++r) cells[r].fill(Cell{});
 }
 
+int digits(int n) { return n >= 10 ? 2 : 1; }
+
+// Reaches column `column` of the cursor's row by writing again the few
+// unchanged cells in between, when that is shorter than a cursor move (the
+// words of a line are mostly one blank apart).
+bool write_through_gap(std::string& out, TerminalView& v, int row, int column) {
+  if (v.cursor_row != row || v.cursor_column < 1 || v.cursor_column >= column) return false;
+  const std::size_t move_length = static_cast<std::size_t>(4 + digits(row) + digits(column));
+  std::string gap;
+  for (int c = v.cursor_column; c < column && gap.size() < move_length; ++c)
+    append_cp437_utf8(gap, v.shown.at(row, c).byte);
+  if (gap.size() >= move_length) return false;
+  out += gap;
+  v.cursor_column = column;
+  return true;
+}
+
 void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
   const int rows = shown_rows(v);
   const int columns = shown_columns(v);
@@ -68,7 +85,7 @@ void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
       const Cell& want = screen.at(r, c);
       Cell& have = v.shown.at(r, c);
       if (want == have) continue;
-      move_cursor(out, v, r, c);
+      if (!write_through_gap(out, v, r, c)) move_cursor(out, v, r, c);
       append_cp437_utf8(out, want.byte);
       have = want;
       // In the terminal's last column the cursor stays put (autowrap is
@@ -83,7 +100,9 @@ void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
 
 // The model's cursor, or the nearest cell the terminal has.
 void place_cursor(std::string& out, TerminalView& v, const Screen& screen) {
-  move_cursor(out, v, std::min(screen.row, shown_rows(v)), std::min(screen.column, shown_columns(v)));
+  const int row = std::min(screen.row, shown_rows(v));
+  const int column = std::min(screen.column, shown_columns(v));
+  if (!write_through_gap(out, v, row, column)) move_cursor(out, v, row, column);
 }
 
 void update_cells(std::string& out, TerminalView& v, const Screen& screen,

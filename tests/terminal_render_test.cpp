@@ -241,6 +241,20 @@ TEST(TerminalRender, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
 
+TEST(TerminalRender, ShortGapsAreWrittenThroughNotJumped) {
+  RenderedConsole t(25, 80);
+  clear_screen(t.c);
+  print_text(t.c, "RANGE WITH 50%");
+  EXPECT_EQ(t.last(), "RANGE WITH 50%");
+  locate(t.c, 1, 1);
+  print_text(t.c, "RANGE WITH 75%");  // two changed cells, the rest the same
+  EXPECT_EQ(t.last(), "\x1b[1;12H75%");
+  locate(t.c, 3, 1);
+  print_text(t.c, "A" + std::string(9, ' ') + "B");  // a gap as long as a move is jumped
+  EXPECT_EQ(t.last(), "A\x1b[3;11HB");
+  EXPECT_EQ(t.mismatches, std::vector<std::string>{});
+}
+
 TEST(TerminalRender, ScrollIsSentAsAScroll) {
   for (int rows : {25, 20}) {
     SCOPED_TRACE(rows);
