@@ -2,7 +2,9 @@
 // libFuzzer records the input), and the screen rules every port must see.
 #pragma once
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "console.h"
@@ -23,11 +25,25 @@ namespace vhf::fuzz {
 // written on line 25.  The program only writes forward from the cursor
 // (the closing screen's locate moves down, the line editor takes back its
 // echo by blanking), so every cell after the cursor is blank as well.
+// Cells are compared a row at a time: this runs at every screen update.
+static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
+inline bool blank_cells(const Cell* first, int count) {
+  static const std::array<Cell, screen_columns> blank{};
+  return std::memcmp(first, blank.data(), static_cast<std::size_t>(count) * sizeof(Cell)) == 0;
+}
+
+// Every cell from (row, column) to the end of line 25 is blank.
+inline bool blank_from(const Screen& s, int row, int column) {
+  if (!blank_cells(&s.at(row, column), screen_columns - column + 1)) return false;
+  for (int r = row + 1; r <= screen_rows; ++r)
+    if (!blank_cells(&s.at(r, 1), screen_columns)) return false;
+  return true;
+}
+
 inline void check_screen(const Screen& s) {
   FUZZ_CHECK(s.row >= 1 && s.row <= scroll_rows);
   FUZZ_CHECK(s.column >= 1 && s.column <= screen_columns);
-  for (int r = s.row; r <= screen_rows; ++r)
-    for (int col = r == s.row ? s.column : 1; col <= screen_columns; ++col) FUZZ_CHECK(s.at(r, col) == Cell{});
+  FUZZ_CHECK(blank_from(s, s.row, s.column));
 }
 
 // The in-memory world with every screen checked as it is shown.  The

@@ -53,7 +53,8 @@ void check_reply_shown(const vhf::Screen& s, const std::string& reply) {
   FUZZ_CHECK(start >= 0);
   const auto cell = [&s](int k) { return s.cells[k / vhf::screen_columns][k % vhf::screen_columns]; };
   for (int k = 0; k < n; ++k) FUZZ_CHECK(cell(start + k).byte == static_cast<std::uint8_t>(shown[k]));
-  for (int k = start + n; k < vhf::scroll_rows * vhf::screen_columns; ++k) FUZZ_CHECK(cell(k) == vhf::Cell{});
+  const int after = start + n;
+  FUZZ_CHECK(vhf::fuzz::blank_from(s, after / vhf::screen_columns + 1, after % vhf::screen_columns + 1));
 }
 
 }  // namespace
