@@ -6,7 +6,8 @@
 // the significand set for every exponent but 0 so that the value is a
 // canonical one).  Bytes 11 on are the picture.  NaN and the infinities
 // are ordinary inputs: they have no digits a field could hold, so they
-// show in the overflow form, "%" and their number text.
+// show in the overflow form, "%" and their number text: "%NAN " (either
+// sign), "%INF ", "%-INF ".  No fault comes of them.
 //
 // The shape of every result is known from the picture alone: the text
 // before the field as copied (with the "_" escapes), the field (its own
