@@ -112,9 +112,13 @@ FieldDigits field_digits(Extended value) {
       v.digits += text[k];
   }
   v.integer_digits = static_cast<int>(point == std::string::npos ? v.digits.size() : point);
+  // Zero's number text " 0 " has a digit before the point, but zero needs
+  // no integer position: a field without any (".##") shows it as ".00",
+  // as it shows 0.004, rather than overflowing.
+  if (v.digits == "0") return {false, "", 0};
   if (e_at == std::string::npos) return v;
   const int exponent = std::atoi(text.c_str() + e_at + 1);
-  if (exponent < smallest_shown_exponent) return {false, "0", 1};
+  if (exponent < smallest_shown_exponent) return {false, "", 0};
   v.integer_digits += exponent;
   if (v.integer_digits > static_cast<int>(v.digits.size()))
     v.digits.append(static_cast<std::size_t>(v.integer_digits) - v.digits.size(), '0');

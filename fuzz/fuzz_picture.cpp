@@ -134,8 +134,8 @@ void check_plain_digits(std::string_view shown, const PlainField& pf, Extended v
     FUZZ_CHECK(overflow);  // no room for both the "-" and a digit
   } else if (claims) {
     const Extended room = std::pow(10.0L, static_cast<Extended>(digits));
-    // Without integer positions even a zero overflows: its number text " 0 "
-    // has a digit before the point.
+    // Without integer positions only the values below one can be shown:
+    // zero, and whatever rounds to zero integer digits, may fit or not.
     if (digits >= 1 && magnitude + slack < room * 0.9L) FUZZ_CHECK(!overflow);
     if (magnitude > room * 1.1L + slack) FUZZ_CHECK(overflow);
   }
