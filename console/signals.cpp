@@ -62,13 +62,27 @@ void on_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// With standard input or output closed, pipe() would hand out 0 or 1, and
+// the keyboard or the transcript would be the wake pipe: each end is moved
+// above the standard descriptors first.
+int above_standard(int fd) {
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
 void open_wake_pipe() {
   if (wake_read >= 0) return;
   int fds[2];
   if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  for (int& fd : fds) {
+    fd = above_standard(fd);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  if (fds[0] < 0 || fds[1] < 0) {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+    return;
   }
   wake_read = fds[0];
   wake_write = fds[1];

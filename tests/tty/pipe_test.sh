@@ -220,6 +220,16 @@ status=$?
 if [[ $status == 0 ]] && cmp -s "$work/null.out" "$work/empty.expected"; then pass; else
   fail "input from /dev/null (status $status)"
 fi
+# Standard input closed: the keyboard reads nothing, and nothing else may
+# take its descriptor.  Standard output closed: a quiet end all the same.
+timeout 20 "$bin" <&- >"$work/closed.out"
+status=$?
+if [[ $status == 0 ]] && cmp -s "$work/closed.out" "$work/empty.expected"; then pass; else
+  fail "standard input closed (status $status)"
+fi
+timeout 20 "$bin" <"$work/high.txt" >&- 2>"$work/closed.err"
+status=$?
+if [[ $status == 0 && ! -s $work/closed.err ]]; then pass; else fail "standard output closed (status $status)"; fi
 
 # Frequency 0: the report stands on a line of its own at the end.
 answer_file 0 YES 100 >"$work/zero.txt"
