@@ -22,6 +22,9 @@ void drain_signal_wake();
 
 // SIGTERM, SIGHUP or SIGQUIT if one has come, else 0.
 int terminating_signal();
+// The break key or a terminating signal has come: the program is to end,
+// so a wait that a signal cut short is not taken up again.
+bool end_requested();
 // Each reports whether its event came since the last call, and forgets it.
 bool take_stop_request();
 bool take_resize();

@@ -80,7 +80,7 @@ int next_in_sequence(StreamKeys& k) {
       case Fill::Ready: return take(k);
       case Fill::Ended: return -1;
       case Fill::Interrupted:
-        if (break_pending || terminating_signal() != 0) return -1;
+        if (end_requested()) return -1;
         break;
     }
   }
@@ -154,6 +154,9 @@ void separate_screens(Transcript& t, std::string& out) {
 
 // One write per operation, whole.  A reader that went away ends the
 // program as the break key does: quietly, at its next text or key wait.
+// A reader that is there but does not read would hold a blocked write for
+// ever; a break or a terminating signal gives up on it and on the rest of
+// the transcript, so that the end that follows does not block again.
 void write_out(Transcript& t, const std::string& out) {
   std::size_t done = 0;
   while (!t.lost && done < out.size()) {
@@ -161,10 +164,10 @@ void write_out(Transcript& t, const std::string& out) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      if (end_requested()) t.lost = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{t.fd, POLLOUT, 0};
-      poll(&p, 1, -1);
+      if (poll(&p, 1, -1) < 0 && errno == EINTR && end_requested()) t.lost = true;
     } else {
       t.lost = true;
       break_pending = true;

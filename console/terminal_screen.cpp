@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "signals.h"
 #include "terminal_render.h"
 
 namespace vhf {
@@ -28,7 +29,10 @@ TerminalSize terminal_size(int fd) {
 }
 
 // One update is one write(), so the terminal never shows half of it; only a
-// signal or a full pipe splits it, and then the rest follows at once.
+// signal or a full pipe splits it, and then the rest follows at once.  A
+// terminal that has stopped reading (flow control) holds the write; a
+// break or a terminating signal drops the rest of the update, and the
+// hand-back that follows tries afresh.
 void write_whole(int fd, const std::string& out) {
   std::size_t done = 0;
   while (done < out.size()) {
@@ -36,7 +40,7 @@ void write_whole(int fd, const std::string& out) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      if (end_requested()) return;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
       if (poll(&p, 1, 1000) == 0) return;  // nobody reads: give up rather than hang

@@ -248,6 +248,32 @@ timeout 20 "$bin" <"$work/many.txt" 2>"$work/many.err" | head -c 100 >/dev/null
 status=${PIPESTATUS[0]}
 if [[ $status == 0 && ! -s $work/many.err ]]; then pass; else fail "reader gone: status $status"; fi
 
+# A reader that stays but never reads: once the pipe is full the program
+# waits in write, and SIGTERM still ends it, by that signal.
+mkfifo "$work/stuck"
+exec 7<>"$work/stuck"
+"$bin" < <(yes 1) >"$work/stuck" 2>/dev/null &
+pid=$!
+for ((i = 0; i < 200; i++)); do
+  [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == *pipe_write* ]] && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+for ((i = 0; i < 50; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "SIGTERM during a blocked write: still running"
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+else
+  wait "$pid"
+  status=$?
+  if [[ $status == 143 ]]; then pass; else fail "SIGTERM during a blocked write: status $status"; fi
+fi
+exec 7>&-
+
 # ---------------------------------------------------------------- one side a terminal
 
 # Each case has a tmux server of its own: a server just killed may still
