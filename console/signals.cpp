@@ -94,12 +94,20 @@ bool take(volatile std::sig_atomic_t& flag) {
   return true;
 }
 
+// A signal found ignored stays ignored: whoever started us (nohup, a
+// script's background job) asked for that.
+bool found_ignored(int signal_number) {
+  struct sigaction found {};
+  return sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void take_over_signals(bool terminal) {
   open_wake_pipe();
   for (Disposition& d : dispositions) {
     if (d.installed || (d.terminal_only && !terminal)) continue;
+    if (!d.ignored && found_ignored(d.signal_number)) continue;
     struct sigaction sa {};
     sa.sa_handler = d.ignored ? SIG_IGN : on_signal;
     sigemptyset(&sa.sa_mask);

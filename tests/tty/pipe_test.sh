@@ -274,6 +274,28 @@ else
 fi
 exec 7>&-
 
+# Signals ignored when the program starts (nohup, a script's background
+# job) stay ignored: a hang-up or an interrupt then changes nothing and
+# the answers that follow still run to the closing screen.
+mkfifo "$work/later"
+exec 8<>"$work/later"
+(trap '' HUP INT QUIT && exec "$bin" <"$work/later" >"$work/ignored.out" 8>&-) &
+pid=$!
+for ((i = 0; i < 200; i++)); do
+  [[ -s $work/ignored.out ]] && break
+  sleep 0.1
+done
+kill -HUP "$pid"
+kill -INT "$pid"
+kill -QUIT "$pid"
+cat "$work/high.txt" >&8
+exec 8>&-
+wait "$pid"
+status=$?
+if [[ $status == 0 ]] && cmp -s "$work/ignored.out" "$work/high.expected"; then pass; else
+  fail "signals ignored at start: status $status"
+fi
+
 # ---------------------------------------------------------------- one side a terminal
 
 # Each case has a tmux server of its own: a server just killed may still
