@@ -21,6 +21,7 @@ constexpr std::size_t chunk_bytes = 4096;
 
 struct StreamKeys {
   int fd;
+  int output_fd = -1;  // watched for its reader going away
   KeyDecoder decoder{KeySource::Stream};
   unsigned char buffer[chunk_bytes];
   std::size_t pos = 0;
@@ -34,12 +35,17 @@ enum class Fill { Ready, Interrupted, Ended };
 // Waits until the stream or the signal wake pipe has something.  The wake
 // pipe closes the gap between the main line's look at the signal flags
 // and a blocking read, in which a break would otherwise go unseen until
-// the next byte came.
-bool wait_readable(const StreamKeys& k) {
+// the next byte came.  The output is watched for errors and hang-ups
+// only, which poll reports unasked; negative descriptors are skipped.
+bool wait_readable(StreamKeys& k) {
   const int wake = signal_wake_fd();
-  pollfd p[2] = {{k.fd, POLLIN, 0}, {wake, POLLIN, 0}};
-  if (poll(p, wake >= 0 ? 2 : 1, -1) < 0) return errno != EINTR;
-  if (wake >= 0 && p[1].revents != 0) {
+  pollfd p[3] = {{k.fd, POLLIN, 0}, {wake, POLLIN, 0}, {k.output_fd, 0, 0}};
+  if (poll(p, 3, -1) < 0) return errno != EINTR;
+  if (p[2].revents != 0) {
+    k.at_end = true;  // no one would see what the keys answer
+    return true;
+  }
+  if (p[1].revents != 0) {
     drain_signal_wake();
     return false;
   }
@@ -50,7 +56,8 @@ bool wait_readable(const StreamKeys& k) {
 // with poll rather than spun on.
 Fill fill(StreamKeys& k) {
   while (k.pos == k.end && !k.at_end) {
-    if (signal_wake_fd() >= 0 && !wait_readable(k)) return Fill::Interrupted;
+    if ((signal_wake_fd() >= 0 || k.output_fd >= 0) && !wait_readable(k)) return Fill::Interrupted;
+    if (k.at_end) break;
     const ssize_t n = read(k.fd, k.buffer, sizeof k.buffer);
     if (n > 0) {
       k.pos = 0;
@@ -198,9 +205,10 @@ void show_changes(Transcript& t, const Screen& screen, std::span<const Change> c
 
 }  // namespace
 
-ConsolePort stream_keyboard(int fd) {
+ConsolePort stream_keyboard(int fd, int output_fd) {
   auto k = std::make_shared<StreamKeys>();
   k->fd = fd;
+  k->output_fd = output_fd;
   ConsolePort p;
   p.read_key = [k] { return read_stream_key(*k); };
   p.discard_typeahead = [k] {

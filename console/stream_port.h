@@ -11,9 +11,10 @@ namespace vhf {
 // sequence being whatever bytes follow), except that LF is Enter and CR LF
 // one Enter.  A last line without its line end still ends with Enter; then
 // the end of the stream is EndOfInput.  A signal during the wait gives
-// Interrupted.  Fills read_key and discard_typeahead (which drops the
-// bytes read ahead).
-ConsolePort stream_keyboard(int fd);
+// Interrupted.  A wait also ends, as the end of the stream does, when the
+// reader of `output_fd`, a transcript, has gone.  Fills read_key and
+// discard_typeahead (which drops the bytes read ahead).
+ConsolePort stream_keyboard(int fd, int output_fd = -1);
 
 // What the program prints, in order, as UTF-8 text with no escape
 // sequences:

@@ -19,6 +19,7 @@ namespace {
 struct TerminalKeyboard {
   int fd = -1;
   int wake_fd = -1;
+  int output_fd = -1;
   termios found{};  // the settings given back at every end
   bool raw = false;
   bool gone = false;  // end of input seen
@@ -95,10 +96,16 @@ Key read_terminal_key(TerminalKeyboard& k) {
   if (first < 0) {
     if (k.begin == k.end) {
       if (k.gone) return Key{KeyKind::EndOfInput, 0};
-      std::array<pollfd, 2> p{{{k.fd, POLLIN, 0}, {k.wake_fd, POLLIN, 0}}};
-      const int r = poll(p.data(), k.wake_fd >= 0 ? 2 : 1, -1);
+      // Negative descriptors are skipped by poll.  The output is watched for
+      // errors and hang-ups only, which poll reports unasked.
+      std::array<pollfd, 3> p{{{k.fd, POLLIN, 0}, {k.wake_fd, POLLIN, 0}, {k.output_fd, 0, 0}}};
+      const int r = poll(p.data(), p.size(), -1);
       if (r < 0) return Key{errno == EINTR ? KeyKind::Interrupted : KeyKind::EndOfInput, 0};
-      if (k.wake_fd >= 0 && p[1].revents != 0) {
+      if (p[2].revents != 0) {
+        k.gone = true;
+        return Key{KeyKind::EndOfInput, 0};
+      }
+      if (p[1].revents != 0) {
         // One read empties it: poll said it holds something, and each
         // signal wrote a single byte.
         char wakes[64];
@@ -118,10 +125,11 @@ Key read_terminal_key(TerminalKeyboard& k) {
 
 }  // namespace
 
-ConsolePort terminal_keyboard(int fd, int wake_fd) {
+ConsolePort terminal_keyboard(int fd, int wake_fd, int output_fd) {
   auto k = std::make_shared<TerminalKeyboard>();
   k->fd = fd;
   k->wake_fd = wake_fd;
+  k->output_fd = output_fd;
   ConsolePort p;
   if (tcgetattr(fd, &k->found) != 0) return p;
   enter_raw(*k);

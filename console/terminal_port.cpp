@@ -71,8 +71,10 @@ ConsolePort system_port(int input_fd, int output_fd) {
   take_over_signals(keyboard_is_terminal || screen_is_terminal);
 
   auto j = std::make_shared<JoinedPort>();
-  if (keyboard_is_terminal) j->keyboard = terminal_keyboard(input_fd, signal_wake_fd());
-  if (!j->keyboard.read_key) j->keyboard = stream_keyboard(input_fd);
+  // A transcript's reader that goes away ends a wait for a key (| head).
+  const int watched = screen_is_terminal ? -1 : output_fd;
+  if (keyboard_is_terminal) j->keyboard = terminal_keyboard(input_fd, signal_wake_fd(), watched);
+  if (!j->keyboard.read_key) j->keyboard = stream_keyboard(input_fd, watched);
   j->screen = screen_is_terminal ? terminal_screen(output_fd) : transcript_screen(output_fd);
 
   ConsolePort p;

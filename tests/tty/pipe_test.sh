@@ -248,6 +248,15 @@ timeout 20 "$bin" <"$work/many.txt" 2>"$work/many.err" | head -c 100 >/dev/null
 status=${PIPESTATUS[0]}
 if [[ $status == 0 && ! -s $work/many.err ]]; then pass; else fail "reader gone: status $status"; fi
 
+# The same with a keyboard that never sends a byte: the wait for the first
+# answer ends when the reader goes.
+mkfifo "$work/silent"
+exec 9<>"$work/silent"
+timeout 20 "$bin" <"$work/silent" 9>&- | head -1 >/dev/null
+status=${PIPESTATUS[0]}
+exec 9>&-
+if [[ $status == 0 ]]; then pass; else fail "silent keyboard, reader gone: status $status"; fi
+
 # A reader that stays but never reads: once the pipe is full the program
 # waits in write, and SIGTERM still ends it, by that signal.
 mkfifo "$work/stuck"
@@ -351,6 +360,17 @@ if command -v tmux >/dev/null; then
     cmp -s "$work/typed.out" "$work/high.expected"; then pass; else
     fail "typed on a terminal with the screen a transcript"
     diff <(cat -A "$work/typed.out") <(cat -A "$work/high.expected") | head -20
+    pane
+  fi
+  tmux -L "$tmux_socket" kill-server 2>/dev/null
+
+  # Keys on a terminal, the transcript to a reader that leaves before the
+  # first question is answered: the program ends without a key being typed.
+  tmux_session head "'$bin' | head -1 >'$work/head.out'; echo exit=\${PIPESTATUS[0]}; sleep 600"
+  if wait_for pane_has "exit=" && pane_has "exit=0" && [[ $(cat "$work/head.out") == "$(title_box | head -1)" ]]; then
+    pass
+  else
+    fail "keys on a terminal, the transcript read by head -1"
     pane
   fi
   tmux -L "$tmux_socket" kill-server 2>/dev/null
