@@ -85,7 +85,9 @@ struct ConsolePort {
   // Hands the outside world back as it was found (called once, at the end).
   std::function<void(const Screen& screen)> hand_back;
   // Ctrl+Z: give the terminal back for a while, then take it again and
-  // show `screen` whole.  Empty where there is nothing to give back.
+  // show `screen` whole.  Filled by the two halves of a port (keyboard and
+  // screen); the joined port acts on the stop itself, in read_key.  Empty
+  // where there is nothing to give back.
   std::function<void()> suspend;
   std::function<void(const Screen& screen)> resume;
 };

@@ -94,11 +94,6 @@ ConsolePort system_port(int input_fd, int output_fd) {
     });
     give_back_signals();
   };
-  p.suspend = [j] { suspend_both(*j); };
-  p.resume = [j](const Screen& screen) {
-    j->last = screen;
-    resume_both(*j);
-  };
   return p;
 }
 
