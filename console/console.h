@@ -119,7 +119,6 @@ void end_line(Console& c);
 void clear_screen(Console& c);
 void locate(Console& c, int row, int column);         // fault 5 out of range
 void set_cursor_visible(Console& c, bool on);
-void sound_bell(Console& c);
 // Ends the program quietly if the break key was pressed.
 void check_break(Console& c);
 // Blanks line 25 and hands the port back; once.

@@ -138,11 +138,6 @@ void set_cursor_visible(Console& c, bool on) {
   flush_changes(c);
 }
 
-void sound_bell(Console& c) {
-  record(c, ChangeKind::Bell);
-  flush_changes(c);
-}
-
 void erase_last_echo(Console& c) {
   // Cursor left, blank, cursor left: this also takes back a character that
   // wrapped onto the row below.  The three steps are one Erase to a port.

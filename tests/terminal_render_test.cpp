@@ -236,7 +236,7 @@ TEST(TerminalRender, SendsOnlyTheCellsThatChanged) {
   locate(t.c, 1, 1);
   print_text(t.c, title);  // the same text again: only the cursor moves
   EXPECT_EQ(t.last(), "\x1b[1;66H");
-  sound_bell(t.c);
+  put_chars(t.c, "\a");
   EXPECT_EQ(t.last(), "\a");
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
