@@ -3,12 +3,13 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "session.h"
-#include "terminal_port.h"
+#include "app/session.h"
+#include "console/screen.h"
+#include "ports/system_port.h"
 
 int main() {
-  vhf::Console console;
-  console.port = vhf::system_port(STDIN_FILENO, STDOUT_FILENO);
+  vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO);
+  vhf::Console console(port, port);
   const int signal_number = vhf::run_session(console);
   if (signal_number != 0) {
     // Killed from outside: the terminal is back as it was; now die of the

@@ -1,8 +1,10 @@
-#include "session.h"
+#include "app/session.h"
 
-#include "dialogue.h"
-#include "number_model.h"
-#include "program_end.h"
+#include "console/fault_report.h"
+#include "console/port.h"
+#include "dialogue/dialogue_loop.h"
+#include "numbers/faults.h"
+#include "numbers/program_end.h"
 
 namespace vhf {
 

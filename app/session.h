@@ -2,7 +2,7 @@
 // comes back here to be reported and to hand the console back.
 #pragma once
 
-#include "console.h"
+#include "console/screen.h"
 
 namespace vhf {
 

@@ -2,7 +2,8 @@
 // alone, on the first worked example (150 MHz, both antennas high).
 #include <benchmark/benchmark.h>
 
-#include "calc.h"
+#include "calc/link_budget.h"
+#include "calc/range_solver.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <iterator>
 #include <string>
 
-#include "cp437.h"
-#include "memory_port.h"
-#include "session.h"
+#include "app/session.h"
+#include "console/cp437.h"
+#include "ports/memory_port.h"
 
 int main() {
   const std::string keys{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   vhf::MemoryWorld world;
   vhf::type_bytes(world, keys);
   const std::size_t keystrokes = world.keys.size();
-  vhf::Console console;
-  console.port = vhf::memory_port(world);
+  vhf::MemoryPort port(world);
+  vhf::Console console(port, port);
   vhf::run_session(console);
 
   std::string visible;

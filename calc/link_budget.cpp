@@ -2,8 +2,9 @@
 // written, every step in Extended, and rounded to Single only where a value
 // is stored: merging two stores or reordering a sum moves last bits, and
 // the cut to hundredths in the solver can make a last bit visible.
-#include "calc.h"
-#include "program_end.h"
+#include "calc/link_budget.h"
+
+#include "numbers/faults.h"
 
 namespace vhf {
 

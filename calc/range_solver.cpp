@@ -1,8 +1,10 @@
 // The six ranges: for each level the distance at which the fourth-power
 // model with height gain, or free space if that is shorter, uses up the
 // level's allowable loss, cut down to whole hundredths of a mile.
-#include "calc.h"
-#include "program_end.h"
+#include "calc/range_solver.h"
+
+#include "calc/link_budget.h"
+#include "numbers/faults.h"
 
 namespace vhf {
 namespace {

@@ -1,8 +1,9 @@
+#include "console/fault_report.h"
+
 #include <string>
 
-#include "console.h"
-#include "picture.h"
-#include "program_end.h"
+#include "numbers/number_model.h"
+#include "numbers/number_text.h"
 
 namespace vhf {
 

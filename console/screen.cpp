@@ -1,18 +1,22 @@
 // The screen model: writing at the cursor, line ends, scrolling of lines 1
 // to 24, and the control bytes the writer acts on.
-#include "console.h"
-#include "number_model.h"
-#include "program_end.h"
+#include "console/screen.h"
+
+#include "console/port.h"
+#include "numbers/faults.h"
+#include "numbers/program_end.h"
 
 namespace vhf {
 
 std::atomic<bool> break_pending{false};
 
-namespace {
-
-void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) {
+void record_change(Console& c, ChangeKind kind, std::uint8_t byte) {
   c.changes.push_back({kind, byte});
 }
+
+namespace {
+
+void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) { record_change(c, kind, byte); }
 
 void scroll_up(Console& c) {
   auto& cells = c.screen.cells;
@@ -91,7 +95,7 @@ void write_text(Console& c, std::string_view text) {
 
 void flush_changes(Console& c) {
   if (c.closed) return;
-  if (c.port.show) c.port.show(c.screen, c.changes);
+  c.display.show(c.screen, c.changes);
   c.changes.clear();
 }
 
@@ -149,7 +153,7 @@ void erase_last_echo(Console& c) {
 
 void check_break(Console& c) {
   if (!break_pending.exchange(false)) return;
-  if (c.port.discard_typeahead) c.port.discard_typeahead();
+  c.keyboard.drop_typeahead();
   throw ProgramEnd{EndReason::Break};
 }
 
@@ -158,7 +162,7 @@ void close_screen(Console& c) {
   for (auto& cell : c.screen.cells[screen_rows - 1]) cell = Cell{};
   c.changes.clear();
   c.closed = true;
-  if (c.port.hand_back) c.port.hand_back(c.screen);
+  c.display.hand_back(c.screen);
 }
 
 }  // namespace vhf

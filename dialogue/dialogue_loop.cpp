@@ -1,6 +1,12 @@
 // The program's main line: a calculation, the menu, and either the next
 // calculation or the closing screen.
-#include "dialogue.h"
+#include "dialogue/dialogue_loop.h"
+
+#include "calc/link_records.h"
+#include "calc/range_solver.h"
+#include "dialogue/questionnaire.h"
+#include "dialogue/results_screen.h"
+#include "numbers/number_model.h"
 
 namespace vhf {
 

@@ -1,10 +1,13 @@
 // The questions of one calculation, in their fixed order.  Each answer is
 // stored the moment it is read and converted before the next question.
+#include "dialogue/questionnaire.h"
+
 #include <string>
 
-#include "dialogue.h"
-#include "line_input.h"
-#include "program_end.h"
+#include "calc/link_budget.h"
+#include "console/line_editor.h"
+#include "console/reply_items.h"
+#include "numbers/faults.h"
 
 namespace vhf {
 namespace {
@@ -22,7 +25,7 @@ void ask(Console& c, std::initializer_list<std::string_view> ended, std::string_
 }
 
 Single number_answer(Console& c, FaultSite site) {
-  const Single value = store_single(next_number_item(c));
+  const Single value = store_single(next_number_item(c.reply));
   statement_end_check(site);
   return value;
 }
@@ -39,12 +42,12 @@ void run_questionnaire(Console& c, LinkInputs& in, LevelResults& out) {
   in.location_sigma_db = sigma_from_frequency(in.frequency_mhz);
 
   ask(c, {"ARE BOTH RECEIVING AND TRANSMITTING ANTENNAS HIGHER THAN"}, "30 FEET? ENTER YES OR NO: ");
-  const std::string answer_high = next_string_item(c);
+  const std::string answer_high = next_string_item(c.reply);
   if (is_yes(answer_high)) {
     in.antenna_case = BothHigh;
   } else {
     ask(c, {"ARE BOTH RECEIVING AND TRANSMITTING ANTENNAS LOWER THAN"}, "30 FEET? ENTER YES OR NO: ");
-    const std::string answer_low = next_string_item(c);
+    const std::string answer_low = next_string_item(c.reply);
     if (is_yes(answer_low)) {
       in.antenna_case = BothLow;
     } else {

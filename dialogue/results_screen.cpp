@@ -1,11 +1,15 @@
 // The results screen fills rows 1 to 24 exactly: the title box, the six
 // ranges, the menu, and the choice prompt on row 24.
-#include <array>
+#include "dialogue/results_screen.h"
 
-#include "dialogue.h"
-#include "line_input.h"
-#include "picture.h"
-#include "program_end.h"
+#include <array>
+#include <string>
+
+#include "console/line_editor.h"
+#include "console/reply_items.h"
+#include "dialogue/dialogue_loop.h"
+#include "numbers/faults.h"
+#include "numbers/picture.h"
 
 namespace vhf {
 namespace {
@@ -51,7 +55,7 @@ Single show_results_and_menu(Console& c, const LevelResults& results) {
   end_line(c);
   print_text(c, "                   ENTER CHOICE (1 or 2): ");
   input_line(c, "");
-  const Single choice = store_single(next_number_item(c));
+  const Single choice = store_single(next_number_item(c.reply));
   statement_end_check(FaultSite::StoreChoice);
   return choice;
 }

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "console.h"
-#include "memory_port.h"
+#include "console/port.h"
+#include "console/screen.h"
+#include "ports/memory_port.h"
 
 namespace vhf::fuzz {
 
@@ -50,30 +51,29 @@ inline void check_screen(const Screen& s) {
 // world's own record (a screen copy at each key wait, every change ever
 // made) is dropped as it comes, so that a run of thousands of keys stays
 // cheap.
-struct CheckedWorld {
+struct CheckedWorld final : Keyboard, Display {
   MemoryWorld world;
+  MemoryPort inner{world};
   int key_waits = 0;
   Key last_key;
   int shows_since_last_wait = 0;
-};
 
-inline ConsolePort checked_port(CheckedWorld& cw) {
-  ConsolePort port = memory_port(cw.world);
-  port.read_key = [&cw, inner = port.read_key]() {
-    const Key k = inner();
-    cw.world.screens_at_key.clear();
-    ++cw.key_waits;
-    cw.last_key = k;
-    cw.shows_since_last_wait = 0;
+  Key next_key() override {
+    const Key k = inner.next_key();
+    world.screens_at_key.clear();
+    ++key_waits;
+    last_key = k;
+    shows_since_last_wait = 0;
     return k;
-  };
-  port.show = [&cw, inner = port.show](const Screen& s, std::span<const Change> changes) {
-    inner(s, changes);
-    cw.world.all_changes.clear();
-    ++cw.shows_since_last_wait;
+  }
+  void drop_typeahead() override { inner.drop_typeahead(); }
+  void show(const Screen& s, std::span<const Change> changes) override {
+    inner.show(s, changes);
+    world.all_changes.clear();
+    ++shows_since_last_wait;
     check_screen(s);
-  };
-  return port;
-}
+  }
+  void hand_back(const Screen& s) override { inner.hand_back(s); }
+};
 
 }  // namespace vhf::fuzz

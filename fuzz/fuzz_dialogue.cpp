@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue.h"
-#include "fuzz_check.h"
-#include "session.h"
+#include "app/session.h"
+#include "dialogue/dialogue_loop.h"
+#include "fuzz/fuzz_check.h"
+#include "numbers/faults.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from = to + 1;
   }
 
-  vhf::Console c;
-  c.port = vhf::fuzz::checked_port(cw);
+  vhf::Console c(cw, cw);
   FUZZ_CHECK(vhf::run_session(c) == 0);
 
   FUZZ_CHECK(c.closed && cw.world.handed_back);

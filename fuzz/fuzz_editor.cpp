@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "key_decoder.h"
-#include "line_input.h"
-#include "program_end.h"
+#include "console/line_editor.h"
+#include "fuzz/fuzz_check.h"
+#include "numbers/faults.h"
+#include "numbers/program_end.h"
+#include "ports/key_decoder.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vhf::type_bytes(cw.world, bytes);
   FUZZ_CHECK(cw.world.keys.size() == keys.size());
 
-  vhf::Console c;
-  c.port = vhf::fuzz::checked_port(cw);
+  vhf::Console c(cw, cw);
   std::size_t replies = 0;
   try {
     for (;;) {

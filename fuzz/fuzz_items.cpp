@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "line_input.h"
+#include "console/reply_items.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -107,20 +107,20 @@ void check_positions(const vhf::ReplyLine& r, int previous_read_pos) {
   FUZZ_CHECK(static_cast<std::size_t>(r.read_pos) + static_cast<std::size_t>(r.remaining) == r.text.size());
 }
 
-void check_number_item(vhf::Console& c) {
-  vhf::ReplyLine start = c.reply;
+void check_number_item(vhf::ReplyLine& reply) {
+  vhf::ReplyLine start = reply;
   vhf::skip_blanks(start);
   const std::string_view rest = unread(start);
-  const int before = c.reply.read_pos;
-  const Extended got = vhf::next_number_item(c);
-  check_positions(c.reply, before);
+  const int before = reply.read_pos;
+  const Extended got = vhf::next_number_item(reply);
+  check_positions(reply, before);
 
   FUZZ_CHECK(std::isfinite(got));
   const Extended size = std::fabs(got);
   FUZZ_CHECK(size == 0 || (size >= 0.999e-306L && size < 1e324L));
   if (rest.empty()) {
     FUZZ_CHECK(got == 0);
-    FUZZ_CHECK(c.reply.read_pos == start.read_pos);
+    FUZZ_CHECK(reply.read_pos == start.read_pos);
     return;
   }
   if (rest[0] == '&') {
@@ -147,21 +147,21 @@ std::string expected_text(std::string_view rest) {
   return std::string(rest.substr(0, rest.find(',')));
 }
 
-void check_text_item(vhf::Console& c) {
-  vhf::ReplyLine start = c.reply;
+void check_text_item(vhf::ReplyLine& reply) {
+  vhf::ReplyLine start = reply;
   vhf::skip_blanks(start);
-  const int before = c.reply.read_pos;
-  const std::string got = vhf::next_string_item(c);
-  check_positions(c.reply, before);
+  const int before = reply.read_pos;
+  const std::string got = vhf::next_string_item(reply);
+  check_positions(reply, before);
 
   FUZZ_CHECK(got.size() <= static_cast<std::size_t>(vhf::reply_limit));
   // The item comes from the part of the line this taker stepped over.
-  const std::string_view taken = std::string_view(c.reply.text).substr(
-      static_cast<std::size_t>(before), static_cast<std::size_t>(c.reply.read_pos - before));
+  const std::string_view taken = std::string_view(reply.text).substr(
+      static_cast<std::size_t>(before), static_cast<std::size_t>(reply.read_pos - before));
   FUZZ_CHECK(taken.find(got) != std::string_view::npos);
   FUZZ_CHECK(got == expected_text(unread(start)));
   // Past the item: blanks and at most one comma were stepped over.
-  if (c.reply.remaining > 0) FUZZ_CHECK(!is_blank(c.reply.text[static_cast<std::size_t>(c.reply.read_pos)]));
+  if (reply.remaining > 0) FUZZ_CHECK(!is_blank(reply.text[static_cast<std::size_t>(reply.read_pos)]));
 }
 
 }  // namespace
@@ -172,16 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t takers = data[1];
   const std::size_t length = std::min<std::size_t>(size - 2, vhf::reply_limit);
 
-  vhf::Console c;
-  c.reply.text.assign(reinterpret_cast<const char*>(data + 2), length);
-  c.reply.read_pos = 0;
-  c.reply.remaining = static_cast<int>(length);
+  vhf::ReplyLine reply;
+  reply.text.assign(reinterpret_cast<const char*>(data + 2), length);
+  reply.read_pos = 0;
+  reply.remaining = static_cast<int>(length);
 
   for (int k = 0; k < items; ++k) {
     if ((takers >> (k % 8)) & 1)
-      check_text_item(c);
+      check_text_item(reply);
     else
-      check_number_item(c);
+      check_number_item(reply);
   }
   return 0;
 }

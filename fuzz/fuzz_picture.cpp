@@ -22,8 +22,10 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "picture.h"
+#include "fuzz/fuzz_check.h"
+#include "numbers/faults.h"
+#include "numbers/number_text.h"
+#include "numbers/picture.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "console.h"
-#include "memory_port.h"
-#include "number_model.h"
+#include "console/screen.h"
+#include "numbers/faults.h"
+#include "ports/memory_port.h"
 
 struct MemoryConsole {
   vhf::MemoryWorld world;
-  vhf::Console console;
+  vhf::MemoryPort port{world};
+  vhf::Console console{port, port};
 
   MemoryConsole() {
-    console.port = vhf::memory_port(world);
     vhf::break_pending = false;
     vhf::reset_faults();
   }

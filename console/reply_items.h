@@ -1,0 +1,35 @@
+// Reply items: the numbers and texts a reply line holds, taken one at a
+// time from its read position.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numbers/number_model.h"
+
+namespace vhf {
+
+// The one current reply line: up to 255 printable characters.
+constexpr int reply_limit = 255;
+struct ReplyLine {
+  std::string text;
+  int read_pos = 0;
+  int remaining = 0;
+};
+
+// The next number item of the reply (0 for text that is not a number).
+Extended next_number_item(ReplyLine& reply);
+// The next text item of the reply, quoted or up to the next comma.
+std::string next_string_item(ReplyLine& reply);
+// True when `text` is not empty and begins with `ch`.
+bool first_char_is(std::string_view text, char ch);
+void skip_blanks(ReplyLine& reply);
+
+struct ParsedNumber {
+  Extended value = 0;
+  int consumed = 0;
+};
+// Reads a number in the decimal or the & radix form from the start of `text`.
+ParsedNumber parse_number(std::string_view text);
+
+}  // namespace vhf

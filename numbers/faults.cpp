@@ -1,0 +1,22 @@
+#include "numbers/faults.h"
+
+#include "numbers/program_end.h"
+
+namespace vhf {
+namespace {
+
+int first_fault = 0;
+
+}  // namespace
+
+void raise_fault(int n) {
+  if (first_fault == 0) first_fault = n;
+}
+int pending_fault() { return first_fault; }
+void reset_faults() { first_fault = 0; }
+
+void statement_end_check(FaultSite site) {
+  if (first_fault != 0) throw ProgramEnd{EndReason::Fault, first_fault, static_cast<int>(site)};
+}
+
+}  // namespace vhf

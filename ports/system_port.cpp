@@ -1,0 +1,127 @@
+// Each side is a terminal or a plain stream, chosen by isatty at start.
+// A stop or a resize concerns only the sides that are terminals; a stream
+// has nothing to give back or to repaint.
+#include "ports/system_port.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "ports/signals.h"
+
+namespace vhf {
+namespace {
+
+void suspend_side(TerminalKeyboard& k) { k.suspend(); }
+void suspend_side(TerminalDisplay& d) { d.suspend(); }
+void suspend_side(StreamKeyboard&) {}
+void suspend_side(Transcript&) {}
+void resume_side(TerminalKeyboard& k) { k.resume(); }
+void resume_side(TerminalDisplay& d) { d.resume(); }
+void resume_side(StreamKeyboard&) {}
+void resume_side(Transcript&) {}
+void hand_back_keys(TerminalKeyboard& k) { k.hand_back(); }
+void hand_back_keys(StreamKeyboard&) {}
+void resize_screen(TerminalDisplay& d) { d.resize(); }
+void resize_screen(Transcript&) {}
+
+void suspend_both(SystemPort& p) {
+  std::visit([](auto& side) { suspend_side(side); }, p.screen);
+  std::visit([](auto& side) { suspend_side(side); }, p.keys);
+}
+
+void resume_both(SystemPort& p) {
+  std::visit([](auto& side) { resume_side(side); }, p.keys);
+  std::visit([](auto& side) { resume_side(side); }, p.screen);
+}
+
+void repaint_if_resized(SystemPort& p) {
+  if (take_resize()) std::visit([](auto& side) { resize_screen(side); }, p.screen);
+}
+
+// Acts on the signals that came since the last look.  A terminating signal
+// becomes a key, so that the dialogue ends by its one end path.
+bool act_on_signals(SystemPort& p, Key& key) {
+  if (const int s = terminating_signal()) {
+    key = Key{KeyKind::Signal, static_cast<std::uint8_t>(s)};
+    return true;
+  }
+  if (take_stop_request()) {
+    with_background_writes([&p] { suspend_both(p); });
+    stop_self();
+    take_continue();
+    take_resize();
+    resume_both(p);
+  }
+  if (take_continue()) {
+    // Stopped and continued from outside: the shell may have put its own
+    // settings back meanwhile.
+    take_resize();
+    resume_both(p);
+  }
+  repaint_if_resized(p);
+  return false;
+}
+
+bool transcript_reader_gone(const SystemPort& p) {
+  const Transcript* t = std::get_if<Transcript>(&p.screen);
+  return t != nullptr && t->reader_gone();
+}
+
+bool take_signals(int input_fd, int output_fd) {
+  const bool terminal = isatty(input_fd) == 1 || isatty(output_fd) == 1;
+  take_over_signals(terminal);
+  return terminal;
+}
+
+std::variant<StreamKeyboard, TerminalKeyboard> open_keys(int input_fd, int output_fd) {
+  // A transcript's reader that goes away ends a wait for a key (| head).
+  const int watched = isatty(output_fd) == 1 ? -1 : output_fd;
+  termios found{};
+  if (isatty(input_fd) == 1 && tcgetattr(input_fd, &found) == 0)
+    return std::variant<StreamKeyboard, TerminalKeyboard>(std::in_place_type<TerminalKeyboard>, input_fd, found,
+                                                           signal_wake_fd(), watched);
+  return std::variant<StreamKeyboard, TerminalKeyboard>(std::in_place_type<StreamKeyboard>, input_fd, watched);
+}
+
+std::variant<Transcript, TerminalDisplay> open_screen(int output_fd) {
+  if (isatty(output_fd) == 1)
+    return std::variant<Transcript, TerminalDisplay>(std::in_place_type<TerminalDisplay>, output_fd);
+  return std::variant<Transcript, TerminalDisplay>(std::in_place_type<Transcript>, output_fd);
+}
+
+}  // namespace
+
+// The signals come first: the keyboard waits on their wake pipe.
+SystemPort::SystemPort(int input_fd, int output_fd)
+    : has_terminal(take_signals(input_fd, output_fd)),
+      keys(open_keys(input_fd, output_fd)),
+      screen(open_screen(output_fd)) {}
+
+Key SystemPort::next_key() {
+  Key key;
+  if (act_on_signals(*this, key)) return key;
+  // No one would see the question the key answers.
+  if (transcript_reader_gone(*this)) return Key{KeyKind::EndOfInput, 0};
+  key = std::visit([](auto& side) { return side.next_key(); }, keys);
+  if (key.kind == KeyKind::Interrupted) act_on_signals(*this, key);
+  return key;
+}
+
+void SystemPort::drop_typeahead() {
+  std::visit([](auto& side) { side.drop_typeahead(); }, keys);
+}
+
+void SystemPort::show(const Screen& s, std::span<const Change> changes) {
+  std::visit([&](auto& side) { side.show(s, changes); }, screen);
+  repaint_if_resized(*this);
+}
+
+void SystemPort::hand_back(const Screen& s) {
+  with_background_writes([&] {
+    std::visit([&](auto& side) { side.hand_back(s); }, screen);
+    std::visit([](auto& side) { hand_back_keys(side); }, keys);
+  });
+  give_back_signals();
+}
+
+}  // namespace vhf

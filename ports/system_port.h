@@ -1,0 +1,36 @@
+// The outside world the program runs on: each side (keyboard, screen) is a
+// terminal or a plain stream, chosen at start.
+#pragma once
+
+#include <variant>
+
+#include "console/port.h"
+#include "ports/stream_keyboard.h"
+#include "ports/terminal_display.h"
+#include "ports/terminal_keyboard.h"
+#include "ports/transcript.h"
+
+namespace vhf {
+
+// Also turns the caught signals into what the main line does: a
+// terminating signal ends the dialogue, a stop hands the terminal back
+// until the shell continues us, a resize repaints.
+struct SystemPort final : Keyboard, Display {
+  // Takes over what is a terminal of the two (raw keyboard,
+  // cursor-addressed screen, signal handlers); hand_back() restores
+  // everything it changed.
+  SystemPort(int input_fd, int output_fd);
+  SystemPort(const SystemPort&) = delete;
+  SystemPort& operator=(const SystemPort&) = delete;
+
+  Key next_key() override;
+  void drop_typeahead() override;
+  void show(const Screen& screen, std::span<const Change> changes) override;
+  void hand_back(const Screen& screen) override;
+
+  bool has_terminal;
+  std::variant<StreamKeyboard, TerminalKeyboard> keys;
+  std::variant<Transcript, TerminalDisplay> screen;
+};
+
+}  // namespace vhf

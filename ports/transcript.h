@@ -1,0 +1,45 @@
+// The screen written as a transcript, when the output is not a terminal.
+#pragma once
+
+#include <string>
+
+#include "console/port.h"
+
+namespace vhf {
+
+// What the program prints, in order, as UTF-8 text with no escape
+// sequences:
+// - every character, code page 437 translated; blanks the program printed
+//   are kept, trailing ones too;
+// - every line end as "\n"; the move after column 80 writes nothing, so a
+//   line of the transcript is a line as the program printed it;
+// - each reply as it was finally entered, after its "? " marker (the
+//   echo is written when the reply ends, with Backspace and Escape applied);
+// - a cleared screen as a line holding one form feed, "\f\n", except
+//   before the first screen;
+// - cursor moves, the bell and cursor visibility write nothing.
+// One write per screen operation; hand_back ends an open last line.  If the
+// reader goes away (EPIPE) or writing fails, nothing more is written and
+// reader_gone() says so.
+struct Transcript final : Display {
+  // Ignores SIGPIPE for the process: a reader that quits early (| head)
+  // must not kill the program; the write error is handled instead.
+  explicit Transcript(int fd);
+
+  void show(const Screen& screen, std::span<const Change> changes) override;
+  void hand_back(const Screen& screen) override;
+  bool reader_gone() const { return lost; }
+
+  int fd;
+  // Bytes of the open line not yet written.  The line editor's echo waits
+  // here until the reply is finished, so that an erased character never
+  // reaches the stream.
+  std::string held;
+  bool editing = false;          // a reply is being typed
+  bool line_written = false;     // something of the open line is out
+  bool printed = false;          // anything at all has been printed
+  bool after_separator = false;  // nothing since the last screen separator
+  bool lost = false;             // the reader is gone; write no more
+};
+
+}  // namespace vhf

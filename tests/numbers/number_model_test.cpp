@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "numbers/faults.h"
+#include "numbers/number_model.h"
+#include "numbers/program_end.h"
+
+using namespace vhf;
+
+namespace {
+
+Single single(const char* text) { return std::strtof(text, nullptr); }
+
+constexpr Extended infinity = std::numeric_limits<Extended>::infinity();
+
+// Every case starts a fresh run: a fault left over from the last case would
+// otherwise win over the one under test.
+class NumberModel : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_faults(); }
+};
+
+// --- integer_part ---------------------------------------------------------
+
+TEST_F(NumberModel, IntegerPartIsTheFloorAndStaysExtended) {
+  const struct {
+    Extended x, expected;
+  } cases[] = {
+      {decimal_literal(2.999), 2}, {7, 7},         {decimal_literal(-0.5), -1}, {decimal_literal(2.9), 2},
+      {decimal_literal(-2.5), -3}, {-7, -7},       {0, 0},
+      // Beyond 2^53 a double would have lost the fraction already.
+      {0x1.0000000000001p60L + 0.5L, 0x1.0000000000001p60L},
+  };
+  for (const auto& c : cases) EXPECT_EQ(integer_part(c.x), c.expected) << static_cast<double>(c.x);
+  EXPECT_EQ(pending_fault(), 0);
+}
+
+// --- power ----------------------------------------------------------------
+
+TEST_F(NumberModel, PowerValuesWithoutFaults) {
+  const Extended tiny = decimal_literal(5E-7);
+  const struct {
+    Extended base, exponent, expected;
+  } cases[] = {
+      {10, 2, 100},
+      {10, -1, 1.0L / 10},          // 0.1 rounded to Extended, not to double
+      {-decimal_literal(5E-7), 2, tiny * tiny},
+      {0, 2, 0},
+      {0, 0, 1},
+      {3, 0, 1},
+      {-3, 0, 1},
+      {-2, 3, -8},
+      {4, 0.5L, 2},  // 2^(0.5 * log2 4)
+      // A whole exponent of 65536 or more goes the logarithmic way; a
+      // negative base then keeps the sign of an odd power.
+      {-1, 65537, -1},
+      {-1, 65536, 1},
+      {1, 1E6L, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(power(c.base, c.exponent), c.expected)
+        << static_cast<double>(c.base) << " ^ " << static_cast<double>(c.exponent);
+  EXPECT_EQ(pending_fault(), 0);
+}
+
+// Squaring from the highest binary digit down: 1.01953125^13 is
+// ((((x^2) x)^2)^2) x.  The correctly rounded power, and the product from
+// the lowest digit up, both end in ...316 instead.
+TEST_F(NumberModel, PowerSquaresFromTheHighestDigitDown) {
+  const Extended x = 1.01953125L;
+  EXPECT_EQ(power(x, 13), 0xa.4985b4d57a05317p-3L);
+  EXPECT_EQ(power(x, -13), 1 / 0xa.4985b4d57a05317p-3L);
+}
+
+TEST_F(NumberModel, PowerFaults) {
+  const struct {
+    Extended base, exponent;
+    int fault;
+  } cases[] = {
+      {-2, 0.5L, IllegalFunctionCall},
+      {10, decimal_literal(700.5), IllegalFunctionCall},
+      {10, decimal_literal(-700.5), IllegalFunctionCall},
+      {10, decimal_literal(5000.5), Overflow},
+      {10, decimal_literal(-5000.5), Overflow},
+      // The limits on exponent * log2 10 lie at 616.5094 and 4932.0754.
+      {10, decimal_literal(616.5), 0},
+      {10, decimal_literal(616.51), IllegalFunctionCall},
+      {10, decimal_literal(4932.07), IllegalFunctionCall},
+      {10, decimal_literal(4932.08), Overflow},
+      // A whole exponent below 65536 overflows in the products themselves,
+      // even when the exponent is negative.
+      {10, 5000, Overflow},
+      {10, -5000, Overflow},
+      {10, 1300, 0},
+      // Zero to a negative power never occurs in the program: 1 / 0 for a
+      // whole exponent, an infinite exponent * log2 0 otherwise.
+      {0, -2, DivisionByZero},
+      {0, decimal_literal(-0.5), Overflow},
+  };
+  for (const auto& c : cases) {
+    reset_faults();
+    power(c.base, c.exponent);
+    EXPECT_EQ(pending_fault(), c.fault) << static_cast<double>(c.base) << " ^ " << static_cast<double>(c.exponent);
+  }
+}
+
+// 10^1300 is an ordinary Extended value; only the store cannot hold it.
+// 10^-50 stored is below the smallest subnormal Single and becomes 0.
+TEST_F(NumberModel, PowerResultsMeetTheSingleRangeOnlyWhenStored) {
+  const Extended big = power(10, 1300);
+  EXPECT_EQ(pending_fault(), 0);
+  EXPECT_GT(big, 1E1299L);
+  EXPECT_LT(big, 1E1301L);
+  store_single(big);
+  EXPECT_EQ(pending_fault(), Overflow);
+
+  reset_faults();
+  EXPECT_EQ(store_single(power(10, -50)), 0.0F);
+  EXPECT_EQ(pending_fault(), 0);
+}
+
+// --- store_single ---------------------------------------------------------
+
+TEST_F(NumberModel, StoreRoundsOnceToNearestSingle) {
+  const struct {
+    Extended x;
+    Single expected;
+  } cases[] = {
+      {decimal_literal(0.1), single("0.100000001")},
+      {decimal_literal(1E-46), 0.0F},
+      {0x1.8p-150L, 0x1p-149F},  // three quarters of the smallest subnormal
+      {0x1p-150L, 0.0F},         // a tie goes to the even zero
+      {0x1.fffffefffffffffep127L, FLT_MAX},
+      {-0x1.fffffefffffffffep127L, -FLT_MAX},
+      // Through double this would round twice and land on 1.
+      {1 + 0x1p-24L + 0x1p-60L, single("1.00000012")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store_single(c.x), c.expected) << static_cast<double>(c.x);
+  EXPECT_EQ(pending_fault(), 0);
+}
+
+TEST_F(NumberModel, StoreFaultsBeyondTheSingleRange) {
+  const struct {
+    Extended x;
+    int fault;
+  } cases[] = {
+      {decimal_literal(3.5E38), Overflow},
+      {decimal_literal(3.4028235677973366E38), Overflow},  // exactly the limit
+      {-decimal_literal(3.4028235677973366E38), Overflow},
+      {decimal_literal(1E39), Overflow},
+      {infinity, Overflow},
+      {-infinity, Overflow},
+      {std::numeric_limits<Extended>::quiet_NaN(), IllegalFunctionCall},
+  };
+  for (const auto& c : cases) {
+    reset_faults();
+    store_single(c.x);
+    EXPECT_EQ(pending_fault(), c.fault) << static_cast<double>(c.x);
+  }
+}
+
+// --- natural_log ----------------------------------------------------------
+
+TEST_F(NumberModel, NaturalLogIsAccurateToExtended) {
+  EXPECT_EQ(natural_log(1), 0.0L);
+  // The nearest Extended to each logarithm; one unit either way is allowed.
+  const struct {
+    Extended x, nearest;
+  } cases[] = {
+      {150, 0xa.0571fd40a74d210p-1L},
+      {1000, 0xd.d0c54cc7ffd0222p-1L},
+      {2, 0xb.17217f7d1cf79acp-4L},
+      {0.5L, -0xb.17217f7d1cf79acp-4L},
+      {1 + 0x1p-63L, 0xf.fffffffffffffffp-67L},
+      {0x1p-16000L, -0xa.d496b6802e49cd2p+10L},
+  };
+  for (const auto& c : cases) {
+    const Extended got = natural_log(c.x);
+    EXPECT_TRUE(got == c.nearest || got == std::nextafter(c.nearest, infinity) ||
+                got == std::nextafter(c.nearest, -infinity))
+        << static_cast<double>(c.x);
+  }
+  EXPECT_EQ(pending_fault(), 0);
+}
+
+TEST_F(NumberModel, NaturalLogFaultsAtZeroAndBelow) {
+  for (const Extended x : {Extended{0}, Extended{-1}, -0x1p-16000L}) {
+    reset_faults();
+    natural_log(x);
+    EXPECT_EQ(pending_fault(), IllegalFunctionCall) << static_cast<double>(x);
+  }
+}
+
+// --- ten_to_the -----------------------------------------------------------
+
+// The compiler turns each decimal literal into the nearest Extended, which
+// is what every power of ten must be.
+TEST_F(NumberModel, TenToTheIsTheNearestExtended) {
+  const struct {
+    int n;
+    Extended expected;
+  } cases[] = {
+      {0, 1},         {1, 10},         {18, 1E18L},      {27, 1E27L},     {28, 1E28L},
+      {29, 1E29L},    {38, 1E38L},     {100, 1E100L},    {306, 1E306L},   {324, 1E324L},
+      {4931, 1E4931L}, {4932, 1E4932L}, {4933, infinity}, {-1, 1.0L / 10}, {-27, 1.0L / 1E27L},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ten_to_the(c.n), c.expected) << c.n;
+}
+
+// --- faults and the statement check ---------------------------------------
+
+TEST_F(NumberModel, TheFirstFaultWins) {
+  power(-2, 0.5L);               // 5
+  store_single(decimal_literal(3.5E38));  // 6, too late
+  EXPECT_EQ(pending_fault(), IllegalFunctionCall);
+  raise_fault(DivisionByZero);
+  EXPECT_EQ(pending_fault(), IllegalFunctionCall);
+}
+
+TEST_F(NumberModel, StatementEndCheckEndsTheProgramWithTheFirstFault) {
+  EXPECT_NO_THROW(statement_end_check(FaultSite::EarthTerm));
+
+  store_single(decimal_literal(1E39));
+  natural_log(0);
+  try {
+    statement_end_check(FaultSite::PowerOfTen);
+    FAIL() << "no ProgramEnd";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.reason, EndReason::Fault);
+    EXPECT_EQ(end.fault_number, Overflow);
+    EXPECT_EQ(end.fault_location, static_cast<int>(FaultSite::PowerOfTen));
+  }
+  // Nothing clears a fault: the next check ends the program again.
+  EXPECT_THROW(statement_end_check(FaultSite::Sigma), ProgramEnd);
+}
+
+TEST_F(NumberModel, ArrayIndexRoundsToNearest) {
+  const struct {
+    Single index;
+    int element;
+  } cases[] = {{1, 1}, {6, 6}, {single("2.4"), 2}, {single("2.6"), 3}, {7, 7}};
+  for (const auto& c : cases) EXPECT_EQ(array_index(c.index), c.element) << c.index;
+}
+
+}  // namespace
