@@ -1,13 +1,20 @@
 // vhfrange: how far a VHF link reaches, asked and answered on an 80 x 25
 // text screen.
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
+#include "app/options.h"
 #include "app/session.h"
 #include "console/screen.h"
 #include "ports/system_port.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+  // Help, version and usage errors are answered before the terminal is
+  // taken over, so they leave it exactly as it was.
+  const vhf::CommandLine line = vhf::parse_command_line(argc, argv);
+  if (line.command != vhf::Command::Dialogue) return vhf::answer_command_line(line, stdout, stderr);
+
   vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO);
   vhf::Console console(port, port);
   const int signal_number = vhf::run_session(console);

@@ -1,0 +1,140 @@
+// The command line: what each set of arguments asks for, and what reaches
+// the two output streams with which exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+using namespace vhf;
+
+namespace {
+
+CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "vhfrange");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(args.size()), argv.data());
+}
+
+// Runs answer_command_line with both streams caught in memory.
+struct Answer {
+  int status;
+  std::string out, err;
+};
+Answer answer(const CommandLine& line) {
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  Answer a{answer_command_line(line, out, err), {}, {}};
+  std::fclose(out);
+  std::fclose(err);
+  a.out.assign(out_text, out_size);
+  a.err.assign(err_text, err_size);
+  std::free(out_text);
+  std::free(err_text);
+  return a;
+}
+
+}  // namespace
+
+TEST(CommandLine, EachArgumentListAsksForOneThing) {
+  struct Case {
+    std::vector<std::string> args;
+    Command command;
+    std::string complaint;
+  };
+  const std::vector<Case> cases = {
+      {{}, Command::Dialogue, ""},
+      {{"--help"}, Command::Help, ""},
+      {{"-h"}, Command::Help, ""},
+      {{"--he"}, Command::Help, ""},  // a unique prefix of a long option, as getopt_long allows
+      {{"--version"}, Command::Version, ""},
+      {{"-V"}, Command::Version, ""},
+      {{"-hV"}, Command::Help, ""},
+      {{"-Vh"}, Command::Version, ""},
+      {{"--help", "--foo"}, Command::Help, ""},  // the first that decides wins
+      {{"--help", "foo"}, Command::Help, ""},
+      {{"foo", "--help"}, Command::Help, ""},  // operands come after the options
+      {{"--foo"}, Command::UsageError, "unknown option '--foo'"},
+      {{"--foo=bar"}, Command::UsageError, "unknown option '--foo=bar'"},
+      {{"--foo", "--help"}, Command::UsageError, "unknown option '--foo'"},
+      {{"-x"}, Command::UsageError, "unknown option '-x'"},
+      {{"-xh"}, Command::UsageError, "unknown option '-x'"},
+      {{"-v"}, Command::UsageError, "unknown option '-v'"},  // -V is the version; case counts
+      {{"--help=yes"}, Command::UsageError, "option '--help' takes no value"},
+      {{"foo"}, Command::UsageError, "unexpected argument 'foo'"},
+      {{"foo", "bar"}, Command::UsageError, "unexpected argument 'foo'"},
+      {{"-"}, Command::UsageError, "unexpected argument '-'"},
+      {{"--", "--help"}, Command::UsageError, "unexpected argument '--help'"},
+      {{""}, Command::UsageError, "unexpected argument ''"},
+      {{"--"}, Command::Dialogue, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.complaint, c.complaint);
+  }
+}
+
+TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
+  const Answer a = answer(parse({"--foo"}));
+  EXPECT_EQ(a.status, 2);
+  EXPECT_EQ(a.out, "");
+  EXPECT_EQ(a.err, "vhfrange: unknown option '--foo'\nTry 'vhfrange --help'.\n");
+
+  const Answer b = answer(parse({"foo"}));
+  EXPECT_EQ(b.status, 2);
+  EXPECT_EQ(b.err, "vhfrange: unexpected argument 'foo'\nTry 'vhfrange --help'.\n");
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
+  const Answer help = answer(parse({"--help"}));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out, help_text());
+  EXPECT_TRUE(help.out.starts_with("Usage: vhfrange [OPTION]\n"));
+  EXPECT_NE(help.out.find("man vhfrange"), std::string::npos);
+
+  const Answer version = answer(parse({"--version"}));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_TRUE(version.out.starts_with("vhfrange " VHF_VERSION "\n"));
+}
+
+TEST(CommandLine, TextsFitAnEightyColumnTerminal) {
+  for (const std::string& text : {help_text(), version_text()}) {
+    ASSERT_TRUE(text.ends_with('\n'));
+    std::size_t start = 0, lines = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+      EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+    }
+    EXPECT_LE(lines, 24u);  // one screen, with the shell's prompt below it
+  }
+  const std::string version = version_text();
+  EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2);  // the version and the model
+}
+
+TEST(CommandLine, HelpThatCannotBeWrittenIsStatusOne) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  char* err_text = nullptr;
+  std::size_t err_size = 0;
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  EXPECT_EQ(answer_command_line(parse({"--help"}), full, err), 1);
+  std::fclose(err);
+  EXPECT_EQ(std::string(err_text, err_size),
+            "vhfrange: cannot write to standard output: No space left on device\n");
+  std::free(err_text);
+  std::fclose(full);
+}
