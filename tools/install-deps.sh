@@ -1,15 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, if missing.
+# Installs the Debian packages that are missing for one purpose:
+#
+#   tools/install-deps.sh build   what building the program needs
+#   tools/install-deps.sh test    that, and what the tests, sanitizers,
+#                                 fuzzers and benchmarks need (the default)
 set -euo pipefail
-needed=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-        libbenchmark-dev tmux strace groff-base dpkg-dev file)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
+purpose=${1:-test}
+
+build=(cmake ninja-build g++)
+test=(clang libgtest-dev libgmock-dev libbenchmark-dev tmux strace groff-base
+      dpkg-dev file lintian)
+case $purpose in
+  build) needed=("${build[@]}") ;;
+  test) needed=("${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+updated=""
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   echo "installing: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -q
+  if [[ -z $updated ]]; then $sudo apt-get update -q; updated=1; fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+install_missing "${needed[@]}"
+
+# The sanitizers and libFuzzer need the runtime of the clang that is
+# installed, whichever version the distribution ships.
+if [[ $purpose == test ]]; then
+  major=$(clang -dumpversion | cut -d. -f1)
+  known() { apt-cache show "$1" >/dev/null 2>&1; }
+  if ! known "libclang-rt-$major-dev" && [[ -z $updated ]]; then
+    $sudo apt-get update -q
+    updated=1
+  fi
+  if known "libclang-rt-$major-dev"; then
+    install_missing "libclang-rt-$major-dev"
+  else
+    install_missing "libclang-common-$major-dev"  # before the runtime had a package of its own
+  fi
 fi
