@@ -251,7 +251,9 @@ TEST(TerminalRender, ShortGapsAreWrittenThroughNotJumped) {
   print_text(t.c, "RANGE WITH 75%");  // two changed cells, the rest the same
   EXPECT_EQ(t.last(), "\x1b[1;12H75%");
   locate(t.c, 3, 1);
-  print_text(t.c, "A" + std::string(9, ' ') + "B");  // a gap as long as a move is jumped
+  // Built up in place: GCC 12 at -O3 takes "A" + std::string(9, ' ') + "B"
+  // for an overlapping memcpy (-Wrestrict, a false positive).
+  print_text(t.c, std::string("A").append(9, ' ').append("B"));  // a gap as long as a move is jumped
   EXPECT_EQ(t.last(), "A\x1b[3;11HB");
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
