@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# The program installs like a Unix program: its man page renders cleanly,
-# `cmake --install` lays out bin/ and share/man/man1/, and `cpack -G DEB`
-# makes a package whose unpacked binary answers the man page's own example.
+# The program installs like a Unix program and packages as Debian wants it:
+# its man page renders cleanly; a packager's plain Release build of the whole
+# tree, tests included, builds without a warning and passes its tests;
+# `cmake --install --strip` from it lays out bin/, share/man/man1/ and
+# share/doc/vhfrange/ with a stripped, hardened binary; and `cpack -G DEB`
+# makes a package that lintian passes (when it is installed) and whose
+# unpacked binary answers the man page's own example.
 # Run as: bash install_test.sh /path/to/build/app/vhfrange
+# Under a sanitizer build only the man page is checked (status 77, skipped):
+# the packager's build is the same with every compiler flag of this one.
 set -u
 export LC_ALL=C.UTF-8
 program=$(realpath "$1")
@@ -18,10 +24,13 @@ fail() {
   echo "FAIL: $*"
 }
 
-# cpack must be the one that belongs to the cmake that configured the build.
-cmake_command=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' "$build_dir/CMakeCache.txt")
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+# cpack and ctest must be the ones that belong to the cmake that configured
+# the build.
+cmake_command=$(cache CMAKE_COMMAND)
 cpack_command=$(dirname "$cmake_command")/cpack
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+ctest_command=$(dirname "$cmake_command")/ctest
+version=$(cache CMAKE_PROJECT_VERSION)
 
 # The lines of the first .EX block after the line that matches $1.
 man_block() {
@@ -38,7 +47,7 @@ man_block() {
 groff -man -Tutf8 -ww -P-cbou "$man_page" >"$work/man.txt" 2>"$work/man.err"
 [[ -s $work/man.err ]] && fail "groff warns: $(head -5 "$work/man.err")"
 for heading in NAME SYNOPSIS DESCRIPTION KEYS "PLAIN STREAMS" "EXIT STATUS" \
-               DIAGNOSTICS EXAMPLE; do
+               DIAGNOSTICS LIMITATIONS EXAMPLE "SEE ALSO" OPTIONS; do
   grep -qx "$heading" "$work/man.txt" || fail "man page lacks the section $heading"
 done
 # Texts a reader copies from the page must come out as typed: the blanks of
@@ -49,25 +58,109 @@ grep -qF 'RANGE WITH 99.9% RELIABILITY IS  25.1 MILES' "$work/man.txt" ||
 grep -q "^\.TH VHFRANGE 1 .*\"vhfrange $version\"" "$man_page" ||
   fail "man page header does not name version $version"
 
-# ---------------------------------------------------- 2: cmake --install
+if [[ $(cache CMAKE_CXX_FLAGS) == *-fsanitize* ]]; then
+  ((failed == 0)) || exit 1
+  echo "man page checked; the packager's build is left to the builds without sanitizers"
+  exit 77
+fi
+
+# ---------------------------------------------------- 2: a packager's build
+
+# A plain configure as a packager types it, with this build's compiler and
+# generator, and warnings as errors so that a new one shows here first.
+release=$work/release
+jobs=$(nproc)
+if "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
+     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" \
+     -DVHF_WERROR=ON >"$work/configure.log" 2>&1 &&
+   "$cmake_command" --build "$release" -j "$jobs" >"$work/build.log" 2>&1; then
+  # Every test of that tree but this one.
+  "$ctest_command" --test-dir "$release" -j "$jobs" -E '^tty\.install_test$' >"$work/ctest.log" 2>&1 ||
+    fail "the Release build's tests: $(grep -E 'FAIL|tests passed' "$work/ctest.log" | head -10)"
+  echo "the Release build: $(grep 'tests passed' "$work/ctest.log")"
+else
+  fail "the Release build: $(grep -E -m5 'error|Error' "$work/configure.log" "$work/build.log")"
+  exit 1
+fi
+
+# ---------------------------------------------------- 3: cmake --install --strip
+
+# The installed or packaged binary: no symbols, no debug information, no
+# compiler version strings; position-independent, with full RELRO, the
+# stack protector and the C library's checked functions.
+check_binary() {
+  local binary=$1 where=$2 sections
+  sections=$(readelf -SW "$binary")
+  grep -qE '\.symtab|\.debug_' <<<"$sections" && fail "$where: binary not stripped"
+  grep -qF '.comment' <<<"$sections" && fail "$where: binary keeps its .comment section"
+  readelf -hW "$binary" | grep -qE 'Type: +DYN' || fail "$where: binary is not position-independent"
+  readelf -lW "$binary" | grep -q GNU_RELRO || fail "$where: binary has no RELRO segment"
+  readelf -dW "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$where: binary is not bound now"
+  local imports
+  imports=$(readelf --dyn-syms -W "$binary")
+  grep -q '__stack_chk_fail' <<<"$imports" || fail "$where: binary has no stack protector"
+  grep -E '__[a-z]+_chk' <<<"$imports" | grep -qv __stack_chk_fail ||
+    fail "$where: binary calls none of the C library's checked functions"
+}
+
+# The documentation files: the man page and changelog compressed without a
+# name or time stamp, the copyright in Debian's machine-readable form with
+# the licence of LICENSE word for word.
+check_docs() {
+  local root=$1 where=$2
+  local page=$root/share/man/man1/vhfrange.1.gz doc=$root/share/doc/vhfrange
+  if [[ -f $page ]]; then
+    zcat "$page" | cmp -s "$man_page" - || fail "$where: compressed man page differs from the source"
+  else
+    fail "$where: no share/man/man1/vhfrange.1.gz"
+  fi
+  [[ -e $root/share/man/man1/vhfrange.1 ]] && fail "$where: an uncompressed man page as well"
+  if [[ -f $doc/changelog.gz ]]; then
+    [[ $(zcat "$doc/changelog.gz" | head -1) == "vhfrange ($version) "* ]] ||
+      fail "$where: the changelog does not begin with version $version"
+  else
+    fail "$where: no share/doc/vhfrange/changelog.gz"
+  fi
+  local gz
+  for gz in "$page" "$doc/changelog.gz"; do
+    [[ -f $gz ]] || continue
+    # gzip header: bytes 4..7 are the time stamp, flag bit 3 a stored name.
+    [[ $(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ') == 0000000000 ]] ||
+      fail "$where: $(basename "$gz") keeps a name or a time stamp"
+  done
+  if [[ -f $doc/copyright ]]; then
+    [[ $(head -1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+      fail "$where: copyright is not in the machine-readable format"
+    # The stand-alone licence paragraph, its text unfolded.
+    awk '/^License: / { n++ } n == 2 && /^ / { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }' \
+      "$doc/copyright" >"$work/licence.txt"
+    tail -n +5 "$source_dir/LICENSE" | diff -q - "$work/licence.txt" >/dev/null ||
+      fail "$where: the licence in the copyright file differs from LICENSE"
+  else
+    fail "$where: no share/doc/vhfrange/copyright"
+  fi
+}
 
 prefix=$work/prefix
-if "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
-  [[ -x $prefix/bin/vhfrange ]] || fail "cmake --install left no bin/vhfrange"
-  cmp -s "$man_page" "$prefix/share/man/man1/vhfrange.1" ||
-    fail "cmake --install left no share/man/man1/vhfrange.1 equal to the source"
+if "$cmake_command" --install "$release" --prefix "$prefix" --strip >"$work/install.log" 2>&1; then
+  if [[ -x $prefix/bin/vhfrange ]]; then
+    check_binary "$prefix/bin/vhfrange" "cmake --install --strip"
+  else
+    fail "cmake --install left no bin/vhfrange"
+  fi
+  check_docs "$prefix" "cmake --install"
   # man itself finds the page where the prefix puts it.
   if command -v man >/dev/null; then
-    [[ $(MANPATH=$prefix/share/man man -w vhfrange 2>&1) == "$prefix/share/man/man1/vhfrange.1" ]] ||
+    [[ $(MANPATH=$prefix/share/man man -w vhfrange 2>&1) == "$prefix/share/man/man1/vhfrange.1.gz" ]] ||
       fail "man -w does not find the installed page under $prefix/share/man"
   fi
 else
   fail "cmake --install: $(tail -5 "$work/install.log")"
 fi
 
-# ---------------------------------------------------- 3: the Debian package
+# ---------------------------------------------------- 4: the Debian package
 
-if "$cpack_command" -G DEB -B "$work/package" --config "$build_dir/CPackConfig.cmake" \
+if "$cpack_command" -G DEB -B "$work/package" --config "$release/CPackConfig.cmake" \
      >"$work/cpack.log" 2>&1; then
   :
 else
@@ -95,10 +188,22 @@ awk 'length > 79 { bad = 1 } END { exit bad }' "$work/control.txt" ||
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-[[ -x $root/usr/bin/vhfrange ]] || fail "package holds no usr/bin/vhfrange"
-[[ -f $root/usr/share/man/man1/vhfrange.1 ]] || fail "package holds no man page"
-readelf -S "$root/usr/bin/vhfrange" | grep -q '\.debug_info' &&
-  fail "packaged binary still carries debug information"
+if [[ -x $root/usr/bin/vhfrange ]]; then
+  check_binary "$root/usr/bin/vhfrange" "the package"
+else
+  fail "package holds no usr/bin/vhfrange"
+fi
+check_docs "$root/usr" "the package"
+
+# lintian, where it is installed: no error, warning or information tag.
+if command -v lintian >/dev/null; then
+  lintian -I -E --pedantic "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
+  [[ $? -le 1 ]] || fail "lintian did not run: $(head -3 "$work/lintian.err")"
+  grep -E '^[EWI]: ' "$work/lintian.txt" && fail "lintian tags the package (above)"
+  grep -E '^[PXO]: ' "$work/lintian.txt" | sed 's/^/note: /'
+else
+  echo "lintian is not installed: the package is not linted"
+fi
 
 # The man page's answer file, run through the unpacked binary, must give the
 # man page's six result lines, each ending in one blank.
