@@ -66,6 +66,11 @@ fi
 
 # ---------------------------------------------------- 2: a packager's build
 
+# The C library's checked printf family needs GCC's __va_arg_pack; clang
+# compiles C++ calls of it unchecked, and nothing else this program calls
+# has a size the compiler can check.  So only a GCC build shows them.
+compiler_id=$(cache CMAKE_CXX_COMPILER_ID)
+
 # A plain configure as a packager types it, with this build's compiler and
 # generator, and warnings as errors so that a new one shows here first.
 release=$work/release
@@ -99,8 +104,10 @@ check_binary() {
   local imports
   imports=$(readelf --dyn-syms -W "$binary")
   grep -q '__stack_chk_fail' <<<"$imports" || fail "$where: binary has no stack protector"
-  grep -E '__[a-z]+_chk' <<<"$imports" | grep -qv __stack_chk_fail ||
-    fail "$where: binary calls none of the C library's checked functions"
+  if [[ $compiler_id == GNU ]]; then
+    grep -E '__[a-z]+_chk' <<<"$imports" | grep -qv __stack_chk_fail ||
+      fail "$where: binary calls none of the C library's checked functions"
+  fi
 }
 
 # The documentation files: the man page and changelog compressed without a
@@ -199,8 +206,10 @@ check_docs "$root/usr" "the package"
 if command -v lintian >/dev/null; then
   lintian -I -E --pedantic "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
   [[ $? -le 1 ]] || fail "lintian did not run: $(head -3 "$work/lintian.err")"
-  grep -E '^[EWI]: ' "$work/lintian.txt" && fail "lintian tags the package (above)"
-  grep -E '^[PXO]: ' "$work/lintian.txt" | sed 's/^/note: /'
+  expected_tag='^I: vhfrange: hardening-no-fortify-functions '
+  [[ $compiler_id == GNU ]] && expected_tag='^$'
+  grep -E '^[EWI]: ' "$work/lintian.txt" | grep -Ev "$expected_tag" && fail "lintian tags the package (above)"
+  grep -E '^[PXO]: |'"$expected_tag" "$work/lintian.txt" | sed 's/^/note: /'
 else
   echo "lintian is not installed: the package is not linted"
 fi
