@@ -117,6 +117,10 @@ TEST_F(Calc, Conversions) {
       {watts_to_dbm, "watts", {"1", "30.000001907348633"}},
       {watts_to_dbm, "watts", {"25", "43.979400634765625"}},
       {watts_to_dbm, "watts", {"0.001", "0"}},
+      // Here watts * 1000 would store another milliwatt figure, one or two
+      // steps above: 12.8780184 and 26.9714241 dBm.
+      {watts_to_dbm, "watts", {"0.0194", "12.8780174"}},
+      {watts_to_dbm, "watts", {"0.4979", "26.9714203"}},
       {microvolts_to_dbm, "microvolts", {"0.5", "-113.01029968261719"}},
       {microvolts_to_dbm, "microvolts", {"-0.5", "-113.01029968261719"}},
       {microvolts_to_dbm, "microvolts", {"1", "-106.98970794677734"}},

@@ -72,6 +72,8 @@ const std::vector<std::string> example_2 = {"450", "NO", "YES", "25", "6", "25",
 const std::vector<std::string> example_3 = {"150", "NO", "NO", "200", "6", "50", "6", "2", "1", "2", "1", "0", "0.5"};
 const std::vector<std::string> example_4 = {"150", "YES", "1000", "1000", "1", "0", "0", "0", "0", "0", "0", "10"};
 const std::vector<std::string> example_5 = {"150", "NO", "YES", "10", "10", "1", "0", "5", "5", "0", "5", "5", "100"};
+// At 0.0194 W milliwatts from watts * 1000 would show 83.5 at 75%.
+const std::vector<std::string> milliwatt_case = {"50", "YES", "100", "50", "0.0194", "17.2", "2", "1", "6", "2", "1", "0.1"};
 
 std::vector<std::string> with(std::vector<std::string> answers, const std::vector<std::string>& more) {
   answers.insert(answers.end(), more.begin(), more.end());
@@ -274,6 +276,10 @@ TEST(Dialogue, WorkedExamplesTypedAsAnswers) {
        {"RANGE WITH 50% RELIABILITY IS   0.1 MILES ", "RANGE WITH 75% RELIABILITY IS   0.1 MILES ",
         "RANGE WITH 90% RELIABILITY IS   0.0 MILES ", "RANGE WITH 95% RELIABILITY IS   0.0 MILES ",
         "RANGE WITH 99% RELIABILITY IS   0.0 MILES ", "RANGE WITH 99.9% RELIABILITY IS   0.0 MILES "}},
+      {"0.0194 W", milliwatt_case,
+       {"RANGE WITH 50% RELIABILITY IS 100.4 MILES ", "RANGE WITH 75% RELIABILITY IS  83.4 MILES ",
+        "RANGE WITH 90% RELIABILITY IS  64.4 MILES ", "RANGE WITH 95% RELIABILITY IS  56.4 MILES ",
+        "RANGE WITH 99% RELIABILITY IS  45.0 MILES ", "RANGE WITH 99.9% RELIABILITY IS  34.6 MILES "}},
   };
   for (const ExampleCase& t : cases) {
     SCOPED_TRACE(t.name);
