@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -209,6 +211,35 @@ TEST_F(NumberModel, TenToTheIsTheNearestExtended) {
       {4931, 1E4931L}, {4932, 1E4932L}, {4933, infinity}, {-1, 1.0L / 10}, {-27, 1.0L / 1E27L},
   };
   for (const auto& c : cases) EXPECT_EQ(ten_to_the(c.n), c.expected) << c.n;
+}
+
+// From 10^28 on a power of ten needs more than 64 bits, and products by 10
+// drift from the nearest Extended (first at 10^30).  The test builds it from
+// 10^n = 5^n * 2^n: 5^n exactly in 31-bit digits d2 d1 d0, then
+// (d2 * 2^31 + d1) * 2^31 + d0 in Extended, where only the last addition
+// rounds (d2 * 2^31 + d1 stays below 2^62 up to 5^40), and the doublings
+// are exact.
+TEST_F(NumberModel, TenToThePastTheExactProductsIsRoundedOnce) {
+  constexpr std::uint64_t digit_mask = (std::uint64_t{1} << 31) - 1;
+  const Extended digit_base = whole_literal(1 << 16) * whole_literal(1 << 15);
+  std::array<std::uint64_t, 3> five_to_the_n = {1, 0, 0};  // lowest digit first
+  for (int n = 1; n <= 40; ++n) {
+    std::uint64_t carry = 0;
+    for (std::uint64_t& digit : five_to_the_n) {
+      digit = digit * 5 + carry;
+      carry = digit >> 31;
+      digit &= digit_mask;
+    }
+    ASSERT_EQ(carry, 0u) << n;
+    if (n < 28) continue;
+    const auto [d0, d1, d2] = five_to_the_n;
+    Extended expected = (whole_literal(static_cast<std::int32_t>(d2)) * digit_base +
+                         whole_literal(static_cast<std::int32_t>(d1))) *
+                            digit_base +
+                        whole_literal(static_cast<std::int32_t>(d0));
+    for (int k = 0; k < n; ++k) expected *= whole_literal(2);
+    EXPECT_EQ(ten_to_the(n), expected) << n;
+  }
 }
 
 // --- faults and the statement check ---------------------------------------
