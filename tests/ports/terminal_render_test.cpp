@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "cp437_table.h"
 #include "ports/memory_port.h"
 #include "ports/terminal_display.h"
 #include "ports/terminal_render.h"
@@ -19,12 +20,20 @@
 namespace vhf {
 namespace {
 
-// The subset of a VT100 that the renderer may use.  Anything else it sends,
-// and any write or cursor address outside the terminal, is a fault.
+std::string code_point(char32_t u) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
+  return hex;
+}
+
+// The subset of a VT100 that the renderer may use, with UTF-8 decoded to
+// the character each cell shows.  Anything else it sends, a malformed or
+// overlong UTF-8 sequence, and any write or cursor address outside the
+// terminal, is a fault.
 struct Vt {
   int rows;
   int columns;
-  std::vector<std::vector<std::string>> cells;  // UTF-8 of each cell
+  std::vector<std::vector<char32_t>> cells;
   int row = 1, column = 1;
   int top = 1, bottom;
   bool autowrap = true;
@@ -32,12 +41,12 @@ struct Vt {
   int bells = 0;
   std::vector<std::string> faults;
 
-  Vt(int r, int c, const std::string& fill = " ")
-      : rows(r), columns(c), cells(r, std::vector<std::string>(c, fill)), bottom(r) {}
+  Vt(int r, int c, char32_t fill = U' ')
+      : rows(r), columns(c), cells(r, std::vector<char32_t>(c, fill)), bottom(r) {}
 
   void scroll_up() {
     for (int r = top; r < bottom; ++r) cells[r - 1] = cells[r];
-    cells[bottom - 1].assign(columns, " ");
+    cells[bottom - 1].assign(columns, U' ');
   }
 
   void csi(const std::string& params, char final) {
@@ -59,7 +68,7 @@ struct Vt {
       row = std::min(arg(0), rows);
       column = std::min(arg(1), columns);
     } else if (final == 'J' && params == "2") {
-      for (auto& line : cells) line.assign(columns, " ");
+      for (auto& line : cells) line.assign(columns, U' ');
     } else if (final == 'r') {
       top = params.empty() ? 1 : arg(0);
       bottom = params.empty() ? rows : std::min(arg(1), rows);
@@ -71,7 +80,7 @@ struct Vt {
     }
   }
 
-  void put(const std::string& ch) {
+  void put(char32_t ch) {
     if (column > columns) {
       faults.push_back("write past the right edge");
       return;
@@ -100,11 +109,31 @@ struct Vt {
         faults.push_back("control byte " + std::to_string(b));
         ++i;
       } else {
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        put(std::string(bytes.substr(i, length)));
-        i += length;
+        i += put_utf8(bytes.substr(i));
       }
     }
+  }
+
+  // Decodes one character from the front of `bytes`; returns its length.
+  std::size_t put_utf8(std::string_view bytes) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+    if (length == 0 || bytes.size() < length) {
+      faults.push_back("malformed UTF-8 lead byte " + std::to_string(lead));
+      return 1;
+    }
+    char32_t u = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char b = static_cast<unsigned char>(bytes[k]);
+      if ((b & 0xC0) != 0x80) {
+        faults.push_back("malformed UTF-8 continuation byte " + std::to_string(b));
+        return k;
+      }
+      u = u << 6 | (b & 0x3F);
+    }
+    if (length == 3 && u < 0x800) faults.push_back("overlong UTF-8");
+    put(u);
+    return length;
   }
 
   // The first difference from what the model shows, clipped to the
@@ -112,14 +141,10 @@ struct Vt {
   std::string differs_from(const Screen& s) const {
     for (int r = 1; r <= rows; ++r) {
       for (int c = 1; c <= columns; ++c) {
-        std::string want = " ";
-        if (r <= screen_rows && c <= screen_columns) {
-          want.clear();
-          append_cp437_utf8(want, s.at(r, c).byte);
-        }
+        const char32_t want = r <= screen_rows && c <= screen_columns ? published_cp437[s.at(r, c).byte] : U' ';
         if (cells[r - 1][c - 1] != want)
-          return "row " + std::to_string(r) + " column " + std::to_string(c) + ": '" +
-                 cells[r - 1][c - 1] + "' instead of '" + want + "'";
+          return "row " + std::to_string(r) + " column " + std::to_string(c) + ": U+" +
+                 code_point(cells[r - 1][c - 1]) + " instead of U+" + code_point(want);
       }
     }
     const int want_row = std::min(s.row, rows), want_column = std::min(s.column, columns);
@@ -143,7 +168,7 @@ struct RenderedConsole final : Display {
   std::vector<std::string> updates;
   std::vector<std::string> mismatches;
 
-  RenderedConsole(int rows, int columns) : vt(rows, columns, "#") { view.size = TerminalSize{rows, columns}; }
+  RenderedConsole(int rows, int columns) : vt(rows, columns, U'#') { view.size = TerminalSize{rows, columns}; }
   void show(const Screen& s, std::span<const Change> changes) override {
     updates.push_back(render_update(view, s, changes));
     vt.feed(updates.back());
@@ -207,6 +232,25 @@ TEST(TerminalRender, TerminalShowsTheModelClippedToItsSize) {
     close_screen(t.c);
     EXPECT_EQ(t.vt.faults, std::vector<std::string>{});
   }
+}
+
+// Every byte a cell can hold reaches the terminal as the character of the
+// published table: those the writer shows as characters through updates,
+// the control bytes it acts on stored straight into cells and repainted.
+TEST(TerminalRender, EveryByteShowsItsPublishedCharacter) {
+  const std::string acted_on = "\x07\x09\x0A\x0B\x0C\x0D\x1C\x1D\x1E\x1F";
+  RenderedConsole t(25, 80);
+  clear_screen(t.c);
+  std::string shown;
+  for (int byte = 0; byte < 256; ++byte)
+    if (acted_on.find(static_cast<char>(byte)) == std::string::npos) shown += static_cast<char>(byte);
+  put_chars(t.c, shown);
+  EXPECT_EQ(t.mismatches, std::vector<std::string>{});
+  for (std::size_t k = 0; k < acted_on.size(); ++k)
+    t.c.screen.at(10, 1 + static_cast<int>(k)).byte = static_cast<std::uint8_t>(acted_on[k]);
+  Vt repainted(25, 80, U'#');
+  repainted.feed(render_repaint(t.view, t.c.screen, TerminalSize{25, 80}));
+  EXPECT_EQ(repainted.differs_from(t.c.screen), "");
 }
 
 TEST(TerminalRender, FirstUpdateTakesTheTerminalOver) {
@@ -282,7 +326,7 @@ TEST(TerminalRender, RepaintAfterResizeBringsTheWholeScreenBack) {
   RenderedConsole t(20, 60);
   busy_run(t.c);
   // Grown again: whatever the terminal kept is not trusted.
-  Vt grown(25, 80, "#");
+  Vt grown(25, 80, U'#');
   grown.feed(render_repaint(t.view, t.c.screen, TerminalSize{25, 80}));
   EXPECT_EQ(grown.differs_from(t.c.screen), "");
   // And the next operation goes on from there.
@@ -302,7 +346,7 @@ TEST(TerminalRender, HandBackLeavesTheLastScreenAndTheUsualModes) {
   EXPECT_EQ(t.vt.bottom, 25);
   EXPECT_EQ(t.vt.row, 11);
   EXPECT_EQ(t.vt.column, 1);
-  EXPECT_NE(t.vt.cells[9][24], " ");  // the closing text still stands
+  EXPECT_NE(t.vt.cells[9][24], U' ');  // the closing text still stands
   EXPECT_NE(t.last().find("\x1b[0m"), std::string::npos);
 
   TerminalView untouched;
