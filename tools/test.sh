@@ -15,6 +15,10 @@ run_preset() {
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  # Some faults show only on a real terminal or a pipe: every configuration
+  # must have run the scripts, not just the unit tests.
+  [[ $(ctest --preset "$preset" -N -R '^tty[.]') =~ Total\ Tests:\ [1-9] ]] ||
+    { echo "$preset: no terminal or pipe tests"; exit 1; }
 }
 
 run_preset clang
