@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
+cmake --build --preset bench -j 8 >/dev/null
 prog=$(realpath "${1:-build/bench/app/vhfrange}")
 ops_tool=$PWD/build/bench/bench/output_ops
 

@@ -70,7 +70,11 @@ struct CostedDisplay final : Display {
   std::size_t total_bytes = 0;
   int total_writes = 0;
 
-  explicit CostedDisplay(MemoryWorld& w) : world(w) { before.cursor_visible = true; }
+  // A new terminal's output settings: LF also returns to column 1.
+  explicit CostedDisplay(MemoryWorld& w) : world(w) {
+    before.cursor_visible = true;
+    view.line_feed = LineFeed::Returns;
+  }
 
   void count(const std::string& kind, const std::string& out, bool changed) {
     KindCost& k = kinds[kind];

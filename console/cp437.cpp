@@ -1,5 +1,7 @@
 #include "console/cp437.h"
 
+#include <array>
+
 namespace vhf {
 namespace {
 
@@ -31,27 +33,44 @@ constexpr char16_t high[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace
+// Every byte's UTF-8 form, ready to copy: a transcript and a terminal
+// translate each character they write.
+struct Utf8 {
+  char bytes[3];
+  std::uint8_t size;
+};
 
-char32_t cp437_to_unicode(std::uint8_t byte) {
+constexpr Utf8 encode(char32_t u) {
+  if (u < 0x80) return {{static_cast<char>(u), 0, 0}, 1};
+  if (u < 0x800)
+    return {{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (u & 0x3F))},
+          3};
+}
+
+constexpr char32_t code_point(std::uint8_t byte) {
   if (byte < 0x20) return low[byte];
   if (byte == 0x7F) return 0x2302;
   if (byte < 0x80) return byte;
   return high[byte - 0x80];
 }
 
-void append_cp437_utf8(std::string& out, std::uint8_t byte) {
-  const char32_t u = cp437_to_unicode(byte);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+constexpr std::array<Utf8, 256> make_table() {
+  std::array<Utf8, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = encode(code_point(static_cast<std::uint8_t>(b)));
+  return t;
+}
+
+constexpr std::array<Utf8, 256> utf8_table = make_table();
+
+}  // namespace
+
+char32_t cp437_to_unicode(std::uint8_t byte) { return code_point(byte); }
+
+std::string_view cp437_utf8(std::uint8_t byte) {
+  const Utf8& u = utf8_table[byte];
+  return {u.bytes, u.size};
 }
 
 }  // namespace vhf

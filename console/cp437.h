@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vhf {
 
@@ -10,7 +11,11 @@ namespace vhf {
 // graphic forms.
 char32_t cp437_to_unicode(std::uint8_t byte);
 
+// The UTF-8 form of the character that `byte` shows, from a table made
+// once: one to three bytes.
+std::string_view cp437_utf8(std::uint8_t byte);
+
 // Appends the UTF-8 form of the character that `byte` shows.
-void append_cp437_utf8(std::string& out, std::uint8_t byte);
+inline void append_cp437_utf8(std::string& out, std::uint8_t byte) { out += cp437_utf8(byte); }
 
 }  // namespace vhf

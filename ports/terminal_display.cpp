@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "ports/signals.h"
@@ -17,6 +18,18 @@ TerminalSize terminal_size(int fd) {
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return TerminalSize{};
   return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+// The output settings are the terminal's own (raw mode changes only the
+// input side); a shell may change them while we are stopped.
+LineFeed line_feed_of(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return LineFeed::Unknown;
+  if ((t.c_oflag & OPOST) == 0) return LineFeed::DownOnly;
+  // These track a column of their own, which escape sequences mislead, or
+  // turn CR into LF.
+  if ((t.c_oflag & (OCRNL | ONOCR | ONLRET)) != 0) return LineFeed::Unknown;
+  return (t.c_oflag & ONLCR) != 0 ? LineFeed::Returns : LineFeed::DownOnly;
 }
 
 // One update is one write(), so the terminal never shows half of it; only a
@@ -43,7 +56,10 @@ void write_whole(int fd, const std::string& out) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd_) : fd(fd_) { view.size = terminal_size(fd); }
+TerminalDisplay::TerminalDisplay(int fd_) : fd(fd_) {
+  view.size = terminal_size(fd);
+  view.line_feed = line_feed_of(fd);
+}
 
 void TerminalDisplay::show(const Screen& screen, std::span<const Change> changes) {
   model = &screen;
@@ -57,6 +73,7 @@ void TerminalDisplay::suspend() {
 }
 
 void TerminalDisplay::resume() {
+  view.line_feed = line_feed_of(fd);
   if (!model) {
     view.size = terminal_size(fd);
     return;

@@ -2,6 +2,9 @@
 // kept as a shadow copy; an update scrolls the shadow the way the terminal
 // scrolls and then sends only the cells that still differ, so a reply
 // typed at the bottom line costs one scroll and a few cells, not a screen.
+// Every cursor move is the shortest of the ways a terminal offers, counted
+// in bytes, as curses does; a hidden cursor is left where it is until text
+// is written or the cursor shows again.
 #include "ports/terminal_render.h"
 
 #include <algorithm>
@@ -15,19 +18,91 @@ namespace {
 constexpr std::string_view cell_attributes = "\x1b[0;37;40m";
 constexpr std::string_view autowrap_off = "\x1b[?7l";
 constexpr std::string_view autowrap_on = "\x1b[?7h";
+constexpr std::string_view index_down = "\x1b" "D";  // IND: down one line, a scroll at the bottom margin
 
 int shown_rows(const TerminalView& v) { return std::clamp(v.size.rows, 1, screen_rows); }
 int shown_columns(const TerminalView& v) { return std::clamp(v.size.columns, 1, screen_columns); }
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
+// A control sequence with one count; a count of 1 is the default and is
+// left out.
+std::string with_count(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) append_number(s, n);
+  s += final;
+  return s;
+}
+
+// CUP, with the numbers that are 1 left out.
+std::string full_address(int row, int column) {
+  std::string s = "\x1b[";
+  if (row != 1) append_number(s, row);
+  if (column != 1) {
+    s += ';';
+    append_number(s, column);
+  }
+  s += 'H';
+  return s;
+}
+
+std::string repeated(std::string_view piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// The known cells from `from` up to `to` written again, or nothing if that
+// is `limit` bytes or more.
+std::string written_through(const TerminalView& v, int row, int from, int to, std::size_t limit) {
+  std::string s;
+  for (int c = from; c < to && s.size() < limit; ++c) s += cp437_utf8(v.shown.at(row, c).byte);
+  return s.size() < limit ? s : std::string{};
+}
+
+// Back to column 1, then `rest`.  (Built by appending: g++ 12 at -O3
+// warns falsely on a literal added to a temporary string.)
+std::string after_return(std::string_view rest) {
+  std::string s = "\r";
+  s += rest;
+  return s;
+}
+
+void keep_shorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// From column `from` (0: not known) to `to` on the cursor's row.  A tie
+// keeps the earlier way: a jump before the cells written through.
+std::string along_row(const TerminalView& v, int row, int from, int to) {
+  if (from == to) return {};
+  std::string best = with_count(to, 'G');  // CHA
+  if (from > 0 && to < from) {
+    keep_shorter(best, std::string(static_cast<std::size_t>(from - to), '\b'));
+    keep_shorter(best, with_count(from - to, 'D'));
+  } else if (from > 0) {
+    keep_shorter(best, with_count(to - from, 'C'));
+    const std::string cells = written_through(v, row, from, to, best.size());
+    if (!cells.empty()) keep_shorter(best, cells);
+    return best;  // back to column 1 first cannot be shorter
+  }
+  if (v.line_feed == LineFeed::Unknown) return best;
+  // Back to column 1 and on from there by CUF is never shorter than CHA.
+  if (to == 1) {
+    keep_shorter(best, after_return(""));
+  } else {
+    const std::string cells = written_through(v, row, 1, to, best.size() - 1);
+    if (!cells.empty()) keep_shorter(best, after_return(cells));
+  }
+  return best;
+}
+
+// The column after moving down by LF.
+int after_line_feed(const TerminalView& v, int column) { return v.line_feed == LineFeed::Returns ? 1 : column; }
+
 void move_cursor(std::string& out, TerminalView& v, int row, int column) {
   if (v.cursor_row == row && v.cursor_column == column) return;
-  out += "\x1b[";
-  append_number(out, row);
-  out += ';';
-  append_number(out, column);
-  out += 'H';
+  out += cursor_motion(v, row, column);
   v.cursor_row = row;
   v.cursor_column = column;
 }
@@ -36,45 +111,67 @@ void blank_shadow(TerminalView& v) {
   for (auto& row : v.shown.cells) row.fill(Cell{});
 }
 
+bool blank(const Cell& c) { return c == Cell{}; }
+
 void clear_terminal(std::string& out, TerminalView& v) {
-  // The attributes first: an erase fills with the current background.
-  out += cell_attributes;
-  out += "\x1b[2J";
+  out += "\x1b[2J";  // in the colours set at take-over: the terminal erases in the current background
   blank_shadow(v);
 }
 
-// Lines 1 to 24 scroll up by `n`, with line 25 held still by the scroll
-// region.  On a terminal of fewer lines only the lines it shows scroll.
-// Scrolling everything away is left to the cell pass instead.
-void scroll_terminal(std::string& out, TerminalView& v, int n) {
-  const int region = std::min(scroll_rows, shown_rows(v));
-  if (n <= 0 || n >= region) return;
-  out += "\x1b[1;";
-  append_number(out, region);
-  out += 'r';  // also homes the cursor
-  v.cursor_row = v.cursor_column = 0;
-  move_cursor(out, v, region, 1);
-  for (int i = 0; i < n; ++i) out += "\x1b" "D";  // index: at the bottom margin it scrolls
-  auto& cells = v.shown.cells;
-  std::move(cells.begin() + n, cells.begin() + region, cells.begin());
-  for (int r = region - n; r < region; ++r) cells[r].fill(Cell{});
+// Our modes: autowrap off (a cell in the last column must not move the
+// cursor on), lines 1 to 24 as the scroll region so that line 25 holds
+// still, the colours, and a clear screen in them.
+void take_over(std::string& out, TerminalView& v) {
+  out += autowrap_off;
+  const int bottom = scroll_bottom(v);
+  if (bottom >= 2) {
+    out += "\x1b[1;";
+    append_number(out, bottom);
+    out += 'r';
+    v.cursor_row = v.cursor_column = 1;  // setting the region homes the cursor
+  }
+  out += cell_attributes;
+  clear_terminal(out, v);
+  v.taken_over = true;
 }
 
-int digits(int n) { return n >= 10 ? 2 : 1; }
+// A clear followed by what the operation drew after it: erasing the
+// terminal pays when fewer cells are left to draw than differ now.
+bool clearing_pays(const TerminalView& v, const Screen& screen) {
+  int to_draw = 0;
+  int differing = 0;
+  for (int r = 1; r <= shown_rows(v); ++r) {
+    for (int c = 1; c <= shown_columns(v); ++c) {
+      to_draw += blank(screen.at(r, c)) ? 0 : 1;
+      differing += screen.at(r, c) == v.shown.at(r, c) ? 0 : 1;
+    }
+  }
+  return to_draw < differing;
+}
 
-// Reaches column `column` of the cursor's row by writing again the few
-// unchanged cells in between, when that is shorter than a cursor move (the
-// words of a line are mostly one blank apart).
-bool write_through_gap(std::string& out, TerminalView& v, int row, int column) {
-  if (v.cursor_row != row || v.cursor_column < 1 || v.cursor_column >= column) return false;
-  const std::size_t move_length = static_cast<std::size_t>(4 + digits(row) + digits(column));
-  std::string gap;
-  for (int c = v.cursor_column; c < column && gap.size() < move_length; ++c)
-    append_cp437_utf8(gap, v.shown.at(row, c).byte);
-  if (gap.size() >= move_length) return false;
-  out += gap;
-  v.cursor_column = column;
-  return true;
+// Lines 1 to 24 scroll up by `n`: IND with the cursor on the region's
+// bottom line.  On a terminal of fewer lines only the lines it shows
+// scroll.  Scrolling everything away is left to the cell pass instead.
+void scroll_terminal(std::string& out, TerminalView& v, int n) {
+  const int bottom = scroll_bottom(v);
+  if (n <= 0 || n >= bottom) return;
+  if (v.cursor_row != bottom) {
+    // Any column of the bottom line will do: the one the cursor is in, or
+    // the first.
+    std::string path = cursor_motion(v, bottom, 1);
+    int column = 1;
+    if (v.cursor_column > 1) {
+      std::string straight = cursor_motion(v, bottom, v.cursor_column);
+      if (straight.size() <= path.size()) path = std::move(straight), column = v.cursor_column;
+    }
+    out += path;
+    v.cursor_row = bottom;
+    v.cursor_column = column;
+  }
+  out += repeated(index_down, n);
+  auto& cells = v.shown.cells;
+  std::move(cells.begin() + n, cells.begin() + bottom, cells.begin());
+  for (int r = bottom - n; r < bottom; ++r) cells[r].fill(Cell{});
 }
 
 void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
@@ -85,29 +182,30 @@ void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
       const Cell& want = screen.at(r, c);
       Cell& have = v.shown.at(r, c);
       if (want == have) continue;
-      if (!write_through_gap(out, v, r, c)) move_cursor(out, v, r, c);
-      append_cp437_utf8(out, want.byte);
+      move_cursor(out, v, r, c);
+      out += cp437_utf8(want.byte);
       have = want;
-      // In the terminal's last column the cursor stays put (autowrap is
-      // off); elsewhere it moves on by the one cell written.
-      if (c < v.size.columns)
-        v.cursor_column = c + 1;
-      else
-        v.cursor_row = v.cursor_column = 0;
+      // In the terminal's last column the cursor stays on the row, but
+      // terminals disagree on its column (autowrap is off).
+      v.cursor_column = c < v.size.columns ? c + 1 : 0;
     }
   }
 }
 
 // The model's cursor, or the nearest cell the terminal has.
 void place_cursor(std::string& out, TerminalView& v, const Screen& screen) {
-  const int row = std::min(screen.row, shown_rows(v));
-  const int column = std::min(screen.column, shown_columns(v));
-  if (!write_through_gap(out, v, row, column)) move_cursor(out, v, row, column);
+  move_cursor(out, v, std::min(screen.row, shown_rows(v)), std::min(screen.column, shown_columns(v)));
 }
 
-void update_cells(std::string& out, TerminalView& v, const Screen& screen,
-                  std::span<const Change> changes) {
-  bool cleared = !v.taken_over;
+void show_cursor(std::string& out, TerminalView& v, bool visible) {
+  const int want = visible ? 1 : 0;
+  if (v.cursor_shown == want) return;
+  out += visible ? "\x1b[?25h" : "\x1b[?25l";
+  v.cursor_shown = want;
+}
+
+void update_cells(std::string& out, TerminalView& v, const Screen& screen, std::span<const Change> changes) {
+  bool cleared = false;
   int scrolls = 0;
   int bells = 0;
   for (const Change& ch : changes) {
@@ -115,30 +213,61 @@ void update_cells(std::string& out, TerminalView& v, const Screen& screen,
     if (ch.kind == ChangeKind::Scroll) ++scrolls;
     if (ch.kind == ChangeKind::Bell) ++bells;
   }
-  if (!v.taken_over) {
-    out += autowrap_off;  // a cell in the last column must not move the cursor on
-    v.taken_over = true;
-  }
   // Scrolls after the last clear move blank lines: nothing to send.
-  if (cleared)
+  if (!v.taken_over)
+    take_over(out, v);
+  else if (cleared && clearing_pays(v, screen))
     clear_terminal(out, v);
-  else
+  else if (!cleared)
     scroll_terminal(out, v, scrolls);
   send_differences(out, v, screen);
   out.append(static_cast<std::size_t>(bells), '\a');
-  place_cursor(out, v, screen);
 }
 
 }  // namespace
 
+int scroll_bottom(const TerminalView& view) { return std::min(scroll_rows, shown_rows(view)); }
+
+std::string cursor_motion(const TerminalView& v, int row, int column) {
+  std::string best = full_address(row, column);
+  if (v.cursor_row < 1) return best;
+  const int r = v.cursor_row;
+  const int c = v.cursor_column;
+  // A move down never reaches or crosses the bottom margin from above it:
+  // it would stop there or scroll.
+  const bool down = row > r && row <= scroll_bottom(v);
+  struct Vertical {
+    std::string bytes;
+    int column;
+  } ways[5];
+  int n = 0;
+  if (row == r) {
+    ways[n++] = {"", c};
+  } else {
+    ways[n++] = {with_count(row, 'd'), c};  // VPA
+    if (row < r) ways[n++] = {with_count(r - row, 'A'), c};
+    if (down) {
+      ways[n++] = {with_count(row - r, 'B'), c};
+      ways[n++] = {repeated(index_down, row - r), c};
+      if (v.line_feed != LineFeed::Unknown)
+        ways[n++] = {std::string(static_cast<std::size_t>(row - r), '\n'), after_line_feed(v, c)};
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (ways[i].bytes.size() >= best.size()) continue;
+    keep_shorter(best, ways[i].bytes + along_row(v, row, ways[i].column, column));
+  }
+  return best;
+}
+
 std::string render_update(TerminalView& view, const Screen& screen,
                           std::span<const Change> changes) {
   std::string out;
+  if (!screen.cursor_visible) show_cursor(out, view, false);
   update_cells(out, view, screen, changes);
-  const int visible = screen.cursor_visible ? 1 : 0;
-  if (view.cursor_shown != visible) {
-    out += visible ? "\x1b[?25h" : "\x1b[?25l";
-    view.cursor_shown = visible;
+  if (screen.cursor_visible) {
+    place_cursor(out, view, screen);
+    show_cursor(out, view, true);
   }
   return out;
 }
@@ -155,13 +284,15 @@ std::string render_hand_back(TerminalView& view, const Screen& screen) {
   if (!view.taken_over) return {};
   std::string out;
   update_cells(out, view, screen, {});
-  out += "\x1b[r";  // the whole screen scrolls again; this homes the cursor
-  view.cursor_row = view.cursor_column = 0;
+  if (scroll_bottom(view) >= 2) {
+    out += "\x1b[r";  // the whole screen scrolls again; this homes the cursor
+    view.cursor_row = view.cursor_column = 1;
+  }
   place_cursor(out, view, screen);
   out += autowrap_on;
-  out += "\x1b[0m\x1b[?25h";
+  out += "\x1b[0m";
+  show_cursor(out, view, true);
   view.taken_over = false;
-  view.cursor_shown = 1;
   return out;
 }
 

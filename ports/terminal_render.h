@@ -3,6 +3,7 @@
 // state, so that they can be checked without a terminal.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -15,21 +16,42 @@ struct TerminalSize {
   int columns = screen_columns;
 };
 
+// What the terminal driver's output settings make of CR and LF.  The
+// program never changes them, so they are read, not chosen.
+enum class LineFeed : std::uint8_t {
+  Unknown,   // settings that may drop or turn CR and LF into one another: send neither
+  Returns,   // LF moves to column 1 of the next line (ONLCR); CR to column 1
+  DownOnly,  // LF moves down and keeps the column; CR to column 1
+};
+
 // What the terminal is known to show.  Only the cells inside both the
 // model and the terminal are tracked; a smaller terminal shows the top
 // left part of the screen and nothing else.
 struct TerminalView {
   Screen shown;               // cells as the terminal shows them
   TerminalSize size;
-  bool taken_over = false;    // our modes set and the terminal cleared
+  LineFeed line_feed = LineFeed::Unknown;
+  bool taken_over = false;    // our modes set (autowrap off, scroll region, colours), the terminal cleared
   int cursor_row = 0;         // where the terminal's cursor is; 0: unknown
   int cursor_column = 0;
   int cursor_shown = -1;      // -1 unknown, 0 hidden, 1 shown
 };
 
+// The bottom line of the scroll region the renderer sets at take-over:
+// line 24, or the terminal's last line if it has fewer.
+int scroll_bottom(const TerminalView& view);
+
+// The fewest bytes that take the terminal's cursor from where it is to
+// (row, column), which must lie on the terminal: a full address, a move
+// along the row or the column, CR, LF, BS, IND, or the known cells in
+// between written again.  Does not change `view`.
+std::string cursor_motion(const TerminalView& view, int row, int column);
+
 // One screen operation as the bytes to write in one piece: the operation's
 // scrolls as terminal scrolls, then only the cells that still differ, the
-// bells, the cursor and its visibility.  Updates `view` to match.
+// bells, and the cursor if it shows.  A hidden cursor stays where the
+// terminal has it; an operation that changes nothing a person sees gives
+// no bytes at all.  Updates `view` to match.
 std::string render_update(TerminalView& view, const Screen& screen,
                           std::span<const Change> changes);
 

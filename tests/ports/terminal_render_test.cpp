@@ -4,6 +4,7 @@
 // output: only changed cells, scrolls as scrolls, one write per operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -26,27 +27,42 @@ std::string code_point(char32_t u) {
   return hex;
 }
 
-// The subset of a VT100 that the renderer may use, with UTF-8 decoded to
-// the character each cell shows.  Anything else it sends, a malformed or
-// overlong UTF-8 sequence, and any write or cursor address outside the
-// terminal, is a fault.
+// The subset of a VT100 (and of the ECMA-48 moves xterm has) that the
+// renderer may use, with UTF-8 decoded to the character each cell shows.
+// Anything else it sends, a malformed or overlong UTF-8 sequence, any write
+// or cursor address outside the terminal, a relative move that the
+// terminal would cut short at an edge or a margin, and a move that counts
+// from the column after a write in the last column (terminals disagree on
+// it), are faults.
 struct Vt {
   int rows;
   int columns;
+  LineFeed line_feed;  // what the output settings make of LF
   std::vector<std::vector<char32_t>> cells;
   int row = 1, column = 1;
   int top = 1, bottom;
   bool autowrap = true;
   bool cursor_visible = true;
+  bool past_edge = false;  // the last column was just written
   int bells = 0;
   std::vector<std::string> faults;
 
-  Vt(int r, int c, char32_t fill = U' ')
-      : rows(r), columns(c), cells(r, std::vector<char32_t>(c, fill)), bottom(r) {}
+  Vt(int r, int c, char32_t fill = U' ', LineFeed lf = LineFeed::Returns)
+      : rows(r), columns(c), line_feed(lf), cells(r, std::vector<char32_t>(c, fill)), bottom(r) {}
 
   void scroll_up() {
     for (int r = top; r < bottom; ++r) cells[r - 1] = cells[r];
     cells[bottom - 1].assign(columns, U' ');
+  }
+
+  void horizontal_from_here(const char* what) {
+    if (past_edge) faults.push_back(std::string(what) + " from the column after writing the last one");
+  }
+
+  void down_one(bool may_scroll) {
+    if (row == bottom && may_scroll) scroll_up();
+    else if (row == bottom || row == rows) faults.push_back("line feed at the bottom margin");
+    else ++row;
   }
 
   void csi(const std::string& params, char final) {
@@ -59,6 +75,12 @@ struct Vt {
       at = semi + 1;
     }
     auto arg = [&](std::size_t i) { return i < n.size() && n[i] > 0 ? n[i] : 1; };
+    auto relative = [&](int& pos, int by, int low, int high, const char* what) {
+      if (pos + by < low || pos + by > high) faults.push_back(std::string(what) + " cut short: " + params + final);
+      pos = std::clamp(pos + by, low, high);
+    };
+    const int down_limit = row <= bottom ? bottom : rows;
+    const int up_limit = row >= top ? top : 1;
     if (params[0] == '?' && (final == 'l' || final == 'h') && n[0] == 25) {
       cursor_visible = final == 'h';
     } else if (params[0] == '?' && (final == 'l' || final == 'h') && n[0] == 7) {
@@ -67,12 +89,31 @@ struct Vt {
       if (arg(0) > rows || arg(1) > columns) faults.push_back("cursor addressed outside: " + params);
       row = std::min(arg(0), rows);
       column = std::min(arg(1), columns);
+      past_edge = false;
+    } else if (final == 'G') {
+      if (arg(0) > columns) faults.push_back("column addressed outside: " + params);
+      column = std::min(arg(0), columns);
+      past_edge = false;
+    } else if (final == 'd') {
+      if (arg(0) > rows) faults.push_back("line addressed outside: " + params);
+      row = std::min(arg(0), rows);
+    } else if (final == 'A') {
+      relative(row, -arg(0), up_limit, rows, "CUU");
+    } else if (final == 'B') {
+      relative(row, arg(0), 1, down_limit, "CUD");
+    } else if (final == 'C') {
+      horizontal_from_here("CUF");
+      relative(column, arg(0), 1, columns, "CUF");
+    } else if (final == 'D') {
+      horizontal_from_here("CUB");
+      relative(column, -arg(0), 1, columns, "CUB");
     } else if (final == 'J' && params == "2") {
       for (auto& line : cells) line.assign(columns, U' ');
     } else if (final == 'r') {
       top = params.empty() ? 1 : arg(0);
       bottom = params.empty() ? rows : std::min(arg(1), rows);
       row = column = 1;
+      past_edge = false;
     } else if (final == 'm') {
       if (params != "0;37;40" && params != "0") faults.push_back("attributes " + params);
     } else {
@@ -81,6 +122,7 @@ struct Vt {
   }
 
   void put(char32_t ch) {
+    horizontal_from_here("a write");
     if (column > columns) {
       faults.push_back("write past the right edge");
       return;
@@ -88,6 +130,27 @@ struct Vt {
     cells[row - 1][column - 1] = ch;
     if (column < columns) ++column;
     else if (autowrap) faults.push_back("autowrap on while writing the last column");
+    else past_edge = true;
+  }
+
+  void control(unsigned char b) {
+    if (b == 0x07) {
+      ++bells;
+    } else if ((b == '\r' || b == '\n') && line_feed == LineFeed::Unknown) {
+      faults.push_back("CR or LF where the output settings are not known");
+    } else if (b == '\r') {
+      column = 1;
+      past_edge = false;
+    } else if (b == '\n') {
+      down_one(false);
+      if (line_feed == LineFeed::Returns) column = 1, past_edge = false;
+    } else if (b == '\b') {
+      horizontal_from_here("BS");
+      if (column == 1) faults.push_back("BS in the first column");
+      column = std::max(column - 1, 1);
+    } else {
+      faults.push_back("control byte " + std::to_string(b));
+    }
   }
 
   void feed(std::string_view bytes) {
@@ -99,14 +162,10 @@ struct Vt {
         csi(std::string(bytes.substr(i + 2, j - i - 2)), bytes[j]);
         i = j + 1;
       } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'D') {
-        if (row == bottom) scroll_up();
-        else if (row < rows) ++row;
+        down_one(true);
         i += 2;
-      } else if (b == 0x07) {
-        ++bells;
-        ++i;
       } else if (b < 0x20 || b == 0x7F) {
-        faults.push_back("control byte " + std::to_string(b));
+        control(b);
         ++i;
       } else {
         i += put_utf8(bytes.substr(i));
@@ -137,7 +196,8 @@ struct Vt {
   }
 
   // The first difference from what the model shows, clipped to the
-  // terminal; empty when the terminal shows exactly that.
+  // terminal; empty when the terminal shows exactly that.  Where a hidden
+  // cursor rests is nobody's concern.
   std::string differs_from(const Screen& s) const {
     for (int r = 1; r <= rows; ++r) {
       for (int c = 1; c <= columns; ++c) {
@@ -148,7 +208,7 @@ struct Vt {
       }
     }
     const int want_row = std::min(s.row, rows), want_column = std::min(s.column, columns);
-    if (row != want_row || column != want_column)
+    if (s.cursor_visible && (row != want_row || column != want_column || past_edge))
       return "cursor at " + std::to_string(row) + "," + std::to_string(column) + " instead of " +
              std::to_string(want_row) + "," + std::to_string(want_column);
     if (cursor_visible != s.cursor_visible) return "cursor visibility";
@@ -168,7 +228,10 @@ struct RenderedConsole final : Display {
   std::vector<std::string> updates;
   std::vector<std::string> mismatches;
 
-  RenderedConsole(int rows, int columns) : vt(rows, columns, U'#') { view.size = TerminalSize{rows, columns}; }
+  RenderedConsole(int rows, int columns, LineFeed lf = LineFeed::Returns) : vt(rows, columns, U'#', lf) {
+    view.size = TerminalSize{rows, columns};
+    view.line_feed = lf;
+  }
   void show(const Screen& s, std::span<const Change> changes) override {
     updates.push_back(render_update(view, s, changes));
     vt.feed(updates.back());
@@ -221,16 +284,22 @@ void busy_run(Console& c) {
   end_line(c);
 }
 
+const char* line_feed_name(LineFeed lf) {
+  return lf == LineFeed::Returns ? "LF returns" : lf == LineFeed::DownOnly ? "LF down only" : "LF unknown";
+}
+
 TEST(TerminalRender, TerminalShowsTheModelClippedToItsSize) {
-  struct Case { int rows, columns; } cases[] = {{25, 80}, {20, 60}, {24, 80}, {30, 100}, {5, 12}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.columns) + "x" + std::to_string(k.rows));
-    RenderedConsole t(k.rows, k.columns);
-    busy_run(t.c);
-    EXPECT_EQ(t.mismatches, std::vector<std::string>{});
-    EXPECT_EQ(t.vt.bells, 1);
-    close_screen(t.c);
-    EXPECT_EQ(t.vt.faults, std::vector<std::string>{});
+  struct Case { int rows, columns; } cases[] = {{25, 80}, {20, 60}, {24, 80}, {30, 100}, {5, 12}, {1, 80}};
+  for (LineFeed lf : {LineFeed::Returns, LineFeed::DownOnly, LineFeed::Unknown}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(k.columns) + "x" + std::to_string(k.rows) + ", " + line_feed_name(lf));
+      RenderedConsole t(k.rows, k.columns, lf);
+      busy_run(t.c);
+      EXPECT_EQ(t.mismatches, std::vector<std::string>{});
+      EXPECT_EQ(t.vt.bells, 1);
+      close_screen(t.c);
+      EXPECT_EQ(t.vt.faults, std::vector<std::string>{});
+    }
   }
 }
 
@@ -259,6 +328,7 @@ TEST(TerminalRender, FirstUpdateTakesTheTerminalOver) {
   const std::string& first = t.last();
   EXPECT_NE(first.find("\x1b[?7l"), std::string::npos);
   EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[1;24r"), std::string::npos);
   const std::size_t colours = first.find("\x1b[0;37;40m");
   ASSERT_NE(colours, std::string::npos);
   EXPECT_LT(colours, first.find("\x1b[2J"));  // the erase takes the colours
@@ -272,17 +342,48 @@ TEST(TerminalRender, SendsOnlyTheCellsThatChanged) {
   end_line(t.c);
   put_chars(t.c, "ENTER FREQUENCY IN MHZ. ? ");
   set_cursor_visible(t.c, true);
-  EXPECT_EQ(t.last(), "\x1b[?25h");
+  EXPECT_EQ(t.last(), " \x1b[?25h");  // over the prompt's last blank, then shown
   put_chars(t.c, "1");  // an echoed key: the cursor is already there
   EXPECT_EQ(t.last(), "1");
   erase_last_echo(t.c);
   flush_changes(t.c);
-  EXPECT_EQ(t.last(), "\x1b[2;27H \x1b[2;27H");
+  EXPECT_EQ(t.last(), "\b \b");
   locate(t.c, 1, 1);
+  EXPECT_EQ(t.last(), "\x1b[H");
   print_text(t.c, title);  // the same text again: only the cursor moves
-  EXPECT_EQ(t.last(), "\x1b[1;66H");
+  EXPECT_EQ(t.last(), "\x1b[66G");
   put_chars(t.c, "\a");
   EXPECT_EQ(t.last(), "\a");
+  EXPECT_EQ(t.mismatches, std::vector<std::string>{});
+}
+
+// What a person sees does not change: no bytes at all, not even a cursor
+// move; the cursor goes where it is needed only when text is written or
+// it shows again, from where the terminal really has it.
+TEST(TerminalRender, AnOperationThatChangesNothingVisibleSendsNothing) {
+  RenderedConsole t(25, 80);
+  clear_screen(t.c);
+  print_text(t.c, "ENTER FREQUENCY IN MHZ. ? 150");
+  const std::size_t before = t.updates.size();
+  end_line(t.c);                    // the hidden cursor to the next line
+  end_line(t.c);
+  locate(t.c, 10, 25);              // and elsewhere
+  print_text(t.c, "");              // no text
+  clear_screen(t.c);
+  clear_screen(t.c);                // a second clear of a clear screen
+  set_cursor_visible(t.c, false);   // already hidden: no operation at all
+  ASSERT_EQ(t.updates.size(), before + 6);
+  EXPECT_EQ(t.updates[before], "");
+  EXPECT_EQ(t.updates[before + 1], "");
+  EXPECT_EQ(t.updates[before + 2], "");
+  EXPECT_EQ(t.updates[before + 3], "");
+  EXPECT_NE(t.updates[before + 4], "");  // the first clear did change the screen
+  EXPECT_EQ(t.updates[before + 5], "");
+  print_text(t.c, "AB");  // from where the terminal left the cursor (1,30) to the model's 1,1
+  EXPECT_EQ(t.last(), "\rAB");
+  end_line(t.c);
+  set_cursor_visible(t.c, true);  // shows: now it moves
+  EXPECT_EQ(t.last(), "\n\x1b[?25h");
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
 
@@ -293,12 +394,15 @@ TEST(TerminalRender, ShortGapsAreWrittenThroughNotJumped) {
   EXPECT_EQ(t.last(), "RANGE WITH 50%");
   locate(t.c, 1, 1);
   print_text(t.c, "RANGE WITH 75%");  // two changed cells, the rest the same
-  EXPECT_EQ(t.last(), "\x1b[1;12H75%");
+  EXPECT_EQ(t.last(), "\b\b\b75");
   locate(t.c, 3, 1);
-  // Built up in place: GCC 12 at -O3 takes "A" + std::string(9, ' ') + "B"
+  // Built up in place: GCC 12 at -O3 takes "A" + std::string(3, ' ') + "B"
   // for an overlapping memcpy (-Wrestrict, a false positive).
-  print_text(t.c, std::string("A").append(9, ' ').append("B"));  // a gap as long as a move is jumped
-  EXPECT_EQ(t.last(), "A\x1b[3;11HB");
+  print_text(t.c, std::string("A").append(3, ' ').append("B"));  // three blanks are shorter than a jump
+  EXPECT_EQ(t.last(), "\n\nA   B");
+  locate(t.c, 4, 1);
+  print_text(t.c, std::string("A").append(4, ' ').append("B"));  // four are as long as a jump: jumped
+  EXPECT_EQ(t.last(), "\nA\x1b[6GB");
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
 
@@ -308,9 +412,14 @@ TEST(TerminalRender, ScrollIsSentAsAScroll) {
     RenderedConsole t(rows, 80);
     fill_scroll_area(t.c);
     end_line(t.c);  // on line 24: lines 1 to 24 move up
+    // The region was set once, at take-over; the cursor is on its bottom
+    // line already, where the last text was written.
     const std::string region = "\x1b[1;" + std::to_string(std::min(rows, scroll_rows)) + "r";
-    EXPECT_NE(t.last().find(region + "\x1b[" + std::to_string(std::min(rows, scroll_rows)) + ";1H\x1b" "D"),
-              std::string::npos);
+    EXPECT_EQ(t.last().substr(0, 2), "\x1b" "D");
+    int regions_set = 0;
+    for (const std::string& u : t.updates) regions_set += u.find(region) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(regions_set, 1);
+    EXPECT_NE(t.updates.front().find(region), std::string::npos);
     EXPECT_EQ(t.last().find("2J"), std::string::npos);
     // Moved lines are not sent again; a short terminal gets the one line
     // that scrolled into its view.
@@ -320,15 +429,30 @@ TEST(TerminalRender, ScrollIsSentAsAScroll) {
     EXPECT_EQ(lines_sent, rows < screen_rows ? 1 : 0);
     EXPECT_EQ(t.mismatches, std::vector<std::string>{});
   }
+  // From elsewhere, the cursor goes to the bottom line by the shortest way
+  // first, to any column: here a line feed.
+  RenderedConsole t(25, 80);
+  fill_scroll_area(t.c);
+  locate(t.c, 23, 3);
+  print_text(t.c, "X");
+  locate(t.c, 24, 5);
+  end_line(t.c);
+  EXPECT_EQ(t.last(), "\n\x1b" "D");
+  EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
 
 TEST(TerminalRender, RepaintAfterResizeBringsTheWholeScreenBack) {
   RenderedConsole t(20, 60);
   busy_run(t.c);
-  // Grown again: whatever the terminal kept is not trusted.
+  // Grown again: whatever the terminal kept is not trusted; our modes and
+  // colours are sent again.
   Vt grown(25, 80, U'#');
-  grown.feed(render_repaint(t.view, t.c.screen, TerminalSize{25, 80}));
+  const std::string repaint = render_repaint(t.view, t.c.screen, TerminalSize{25, 80});
+  grown.feed(repaint);
   EXPECT_EQ(grown.differs_from(t.c.screen), "");
+  EXPECT_NE(repaint.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_NE(repaint.find("\x1b[0;37;40m"), std::string::npos);
+  EXPECT_NE(repaint.find("\x1b[?7l"), std::string::npos);
   // And the next operation goes on from there.
   t.vt = grown;
   print_text(t.c, std::string(70, 'z'));
@@ -353,6 +477,103 @@ TEST(TerminalRender, HandBackLeavesTheLastScreenAndTheUsualModes) {
   EXPECT_EQ(render_hand_back(untouched, Screen{}), "");  // never taken over: nothing to undo
 }
 
+// A terminal's view with the cursor at (row, column) (0: not known), row
+// `cells_row` showing `cells` from column 1, and LF doing `lf`.
+TerminalView view_at(int row, int column, LineFeed lf, int cells_row = 0, std::string_view cells = "") {
+  TerminalView v;
+  v.taken_over = true;
+  v.cursor_row = row;
+  v.cursor_column = column;
+  v.line_feed = lf;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    v.shown.at(cells_row, static_cast<int>(i) + 1).byte = static_cast<std::uint8_t>(cells[i]);
+  return v;
+}
+
+// Each kind of move, and the lengths where one kind gives way to another:
+// a tie keeps the jump (or the full address) over the cells written again.
+TEST(TerminalRender, CursorMotionIsTheShortestWay) {
+  constexpr LineFeed returns = LineFeed::Returns, down_only = LineFeed::DownOnly, unknown = LineFeed::Unknown;
+  const std::string rule = std::string(10, '\xCD');  // three UTF-8 bytes a cell
+  struct Case {
+    const char* name;
+    TerminalView from;
+    int row, column;
+    std::string bytes;
+  } cases[] = {
+      {"not known: full address", view_at(0, 0, returns), 5, 10, "\x1b[5;10H"},
+      {"not known: home", view_at(0, 0, returns), 1, 1, "\x1b[H"},
+      {"not known: first column, no column number", view_at(0, 0, returns), 12, 1, "\x1b[12H"},
+      {"not known: first line, no line number", view_at(0, 0, returns), 1, 40, "\x1b[;40H"},
+      {"already there", view_at(7, 7, returns), 7, 7, ""},
+      // Right along the row, over blanks (one byte a cell).
+      {"right 1: the blank written again", view_at(3, 5, returns), 3, 6, " "},
+      {"right 3: three blanks, one shorter than CUF", view_at(3, 5, returns), 3, 8, "   "},
+      {"right 4: CHA ties the blanks and wins", view_at(3, 5, returns), 3, 9, "\x1b[9G"},
+      {"right 9: CUF", view_at(3, 5, returns), 3, 14, "\x1b[9C"},
+      {"right 10: CHA ties CUF and comes first", view_at(3, 5, returns), 3, 15, "\x1b[15G"},
+      {"right 5 from column 50: CUF beats CHA and the blanks", view_at(3, 50, returns), 3, 55, "\x1b[5C"},
+      {"right over a box rule: CUF ties one cell", view_at(3, 1, returns, 3, rule), 3, 2, "\x1b[C"},
+      {"right over text", view_at(3, 1, returns, 3, "ABC"), 3, 4, "ABC"},
+      // Left along the row.
+      {"left 1: BS", view_at(3, 9, returns), 3, 8, "\b"},
+      {"left 4: BS ties CUB and comes first", view_at(3, 20, returns), 3, 16, "\b\b\b\b"},
+      {"left 5: CUB", view_at(3, 20, returns), 3, 15, "\x1b[5D"},
+      {"to column 1: CR", view_at(3, 40, returns), 3, 1, "\r"},
+      {"to column 1, LF down only: CR", view_at(3, 40, down_only), 3, 1, "\r"},
+      {"to column 1, LF unknown: no CR, CHA", view_at(3, 40, unknown), 3, 1, "\x1b[G"},
+      {"to column 1 from column 3, LF unknown: BS", view_at(3, 3, unknown), 3, 1, "\b\b"},
+      {"CR and two cells beat CHA", view_at(3, 40, returns, 3, "AB"), 3, 3, "\rAB"},
+      {"CR and three cells tie CHA, which comes first", view_at(3, 40, returns, 3, "ABC"), 3, 4, "\x1b[4G"},
+      // Down.
+      {"next line, LF returns: LF", view_at(5, 30, returns), 6, 1, "\n"},
+      {"next line, LF down only: LF and CR", view_at(5, 30, down_only), 6, 1, "\n\r"},
+      {"next line, LF unknown: short CUP beats IND and CHA", view_at(5, 30, unknown), 6, 1, "\x1b[6H"},
+      {"down 1 keeping the column: IND", view_at(5, 30, returns), 6, 30, "\x1b" "D"},
+      {"down 1 keeping the column, LF down only: LF", view_at(5, 30, down_only), 6, 30, "\n"},
+      {"down 2 keeping the column: VPA ties CUD and IND twice", view_at(5, 30, returns), 7, 30, "\x1b[7d"},
+      {"down 3 lines to column 1, LF returns: LF three times", view_at(5, 30, returns), 8, 1, "\n\n\n"},
+      {"down 4 lines to column 1, LF returns: LF ties CUP", view_at(5, 30, returns), 9, 1, "\x1b[9H"},
+      {"down 2 and right 2", view_at(5, 30, returns, 7, "ABCD"), 7, 3, "\n\nAB"},
+      {"down to the bottom margin: IND", view_at(23, 8, returns), 24, 8, "\x1b" "D"},
+      {"down across the bottom margin: never relative", view_at(24, 8, returns), 25, 8, "\x1b[25d"},
+      {"down across it to column 1: CUP ties VPA and comes first", view_at(20, 1, returns), 25, 1, "\x1b[25H"},
+      // Up.
+      {"up 1: CUU", view_at(10, 5, returns), 9, 5, "\x1b[A"},
+      {"up to line 1: VPA ties CUU", view_at(10, 5, returns), 1, 5, "\x1b[d"},
+      {"up 9 keeping the column: CUU", view_at(20, 5, returns), 11, 5, "\x1b[9A"},
+      {"up from line 25", view_at(25, 5, returns), 24, 5, "\x1b[A"},
+      {"up and left to column 1", view_at(12, 30, returns), 10, 1, "\x1b[10H"},
+      // The column not known (the last column was written): along the row
+      // only by CR or an address.
+      {"column not known, next line: LF", view_at(5, 0, returns), 6, 1, "\n"},
+      {"column not known, same row: CR and blanks", view_at(5, 0, returns), 5, 3, "\r  "},
+      {"column not known, LF unknown: CHA", view_at(5, 0, unknown), 5, 3, "\x1b[3G"},
+      {"column not known, line above: CUP ties CUU and CR", view_at(5, 0, returns), 4, 1, "\x1b[4H"},
+      {"column not known, next line, further right", view_at(5, 0, returns, 6, "AB"), 6, 3, "\nAB"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(cursor_motion(k.from, k.row, k.column), k.bytes);
+    // And the terminal agrees on where the cursor went.
+    if (k.from.cursor_row == 0) continue;
+    Vt vt(25, 80, U' ', k.from.line_feed);
+    vt.row = k.from.cursor_row;
+    vt.column = k.from.cursor_column > 0 ? k.from.cursor_column : 80;
+    vt.past_edge = k.from.cursor_column == 0;
+    vt.bottom = scroll_rows;
+    vt.autowrap = false;
+    for (int r = 1; r <= screen_rows; ++r)
+      for (int c = 1; c <= screen_columns; ++c) vt.cells[r - 1][c - 1] = published_cp437[k.from.shown.at(r, c).byte];
+    const auto before = vt.cells;
+    vt.feed(k.bytes);
+    EXPECT_EQ(vt.row, k.row);
+    EXPECT_EQ(vt.column, k.column);
+    EXPECT_EQ(vt.cells, before);
+    EXPECT_EQ(vt.faults, std::vector<std::string>{});
+  }
+}
+
 // One operation reaches the terminal as one write(): a datagram socket
 // keeps the writes apart.
 TEST(TerminalDisplay, WritesEachOperationOnceAndNothingBeforeTheFirst) {
@@ -373,8 +594,9 @@ TEST(TerminalDisplay, WritesEachOperationOnceAndNothingBeforeTheFirst) {
   print_text(c, title);
   fill_scroll_area(c);
   const std::vector<std::string> got = writes();
-  // clear and title; then clear, 23 times a line and its end, and LAST
-  EXPECT_EQ(got.size(), 2u + 1u + 2u * (scroll_rows - 1) + 1u);
+  // clear and title; then clear, 23 times a line, and LAST (a line end
+  // changes nothing a person sees: it writes nothing)
+  EXPECT_EQ(got.size(), 2u + 1u + (scroll_rows - 1) + 1u);
   Vt vt(25, 80);
   for (const std::string& w : got) vt.feed(w);
   EXPECT_EQ(vt.differs_from(c.screen), "");
