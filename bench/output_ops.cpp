@@ -41,7 +41,7 @@ bool has(std::span<const Change> changes, ChangeKind kind) {
 
 std::size_t text_bytes(std::span<const Change> changes) {
   std::size_t n = 0;
-  for (const Change& ch : changes) n += ch.kind == ChangeKind::Char ? 1 : 0;
+  for (const Change& ch : changes) n += ch.kind == ChangeKind::Char ? 1 : ch.kind == ChangeKind::Text ? ch.text.size() : 0;
   return n;
 }
 

@@ -34,13 +34,29 @@ void next_line(Console& c, ChangeKind why) {
     scroll_up(c);
 }
 
-void store_char(Console& c, std::uint8_t byte) {
-  c.screen.at(c.screen.row, c.screen.column) = Cell{byte, text_attribute};
-  record(c, ChangeKind::Char, byte);
-  // The cursor never rests beyond the last column: the new line (and any
-  // scroll) happens at once.
-  if (++c.screen.column > screen_columns) next_line(c, ChangeKind::Wrap);
+// The bytes the writer acts on instead of storing them.
+constexpr bool acted_on(std::uint8_t b) {
+  return b == 0x07 || (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x1F);
 }
+
+// Stores a run of bytes that are all stored, as one change per row it
+// reaches.  The cursor never rests beyond the last column: the new line
+// (and any scroll) happens at once.
+void store_run(Console& c, std::string_view run) {
+  Screen& s = c.screen;
+  while (!run.empty()) {
+    const std::size_t room = static_cast<std::size_t>(screen_columns - s.column + 1);
+    const std::string_view piece = run.substr(0, room);
+    Cell* cell = &s.at(s.row, s.column);
+    for (char b : piece) *cell++ = Cell{static_cast<std::uint8_t>(b), text_attribute};
+    c.changes.push_back({ChangeKind::Text, 0, piece});
+    s.column += static_cast<int>(piece.size());
+    run.remove_prefix(piece.size());
+    if (s.column > screen_columns) next_line(c, ChangeKind::Wrap);
+  }
+}
+
+constexpr std::string_view tab_blanks = "        ";
 
 void blank_all(Console& c) {
   for (auto& row : c.screen.cells) row.fill(Cell{});
@@ -48,13 +64,12 @@ void blank_all(Console& c) {
   c.screen.column = 1;
 }
 
-void write_byte(Console& c, std::uint8_t b) {
+// One byte the writer acts on.
+void act_on(Console& c, std::uint8_t b) {
   Screen& s = c.screen;
   switch (b) {
     case 0x07: record(c, ChangeKind::Bell); break;
-    case 0x09:
-      for (int n = 8 - (s.column - 1) % 8; n > 0; --n) store_char(c, ' ');
-      break;
+    case 0x09: store_run(c, tab_blanks.substr(static_cast<std::size_t>((s.column - 1) % 8))); break;
     case 0x0A:
     case 0x0D: next_line(c, ChangeKind::NewLine); break;
     case 0x0B:
@@ -83,12 +98,22 @@ void write_byte(Console& c, std::uint8_t b) {
       if (s.row < scroll_rows) ++s.row;
       record(c, ChangeKind::Move);
       break;
-    default: store_char(c, b); break;
+    default: break;  // stored, by write_text
   }
 }
 
 void write_text(Console& c, std::string_view text) {
-  for (char ch : text) write_byte(c, static_cast<std::uint8_t>(ch));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !acted_on(static_cast<std::uint8_t>(text[end]))) ++end;
+    if (end > at) {
+      store_run(c, text.substr(at, end - at));
+      at = end;
+    } else {
+      act_on(c, static_cast<std::uint8_t>(text[at++]));
+    }
+  }
 }
 
 }  // namespace

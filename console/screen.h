@@ -40,7 +40,8 @@ struct Screen {
 // the scrolls and the bell (it diffs the cells); a transcript needs the
 // characters and line ends as they were written.
 enum class ChangeKind : std::uint8_t {
-  Char,      // `byte` stored at the cursor, which advanced
+  Text,      // the bytes `text` stored from the cursor on along one row; the cursor advanced past them
+  Char,      // `byte` stored at the cursor, which advanced (the memory port's record spells text out so)
   NewLine,   // explicit line end (0x0D, 0x0A, end_line)
   Wrap,      // automatic move to the next line after column 80
   Scroll,    // lines 1 to 24 moved up by one
@@ -53,9 +54,13 @@ enum class ChangeKind : std::uint8_t {
   ReplyEnd,    // the reply is finished (Enter)
 };
 
+// A Text change's bytes stay where the writer had them, valid until the
+// show that reports the operation returns: a display that keeps them
+// longer copies them.
 struct Change {
   ChangeKind kind;
   std::uint8_t byte = 0;
+  std::string_view text{};
 };
 
 struct Keyboard;

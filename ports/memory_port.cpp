@@ -24,6 +24,11 @@ void MemoryPort::show(const Screen& s, std::span<const Change> changes) {
   w.shown = s;
   ++w.shows;
   for (const Change& ch : changes) {
+    // The text's bytes live only as long as the operation: spelled out.
+    if (ch.kind == ChangeKind::Text) {
+      for (char b : ch.text) w.all_changes.push_back({ChangeKind::Char, static_cast<std::uint8_t>(b)});
+      continue;
+    }
     w.all_changes.push_back(ch);
     if (ch.kind == ChangeKind::Bell) ++w.bells;
   }

@@ -17,7 +17,7 @@ constexpr Key break_key{KeyKind::Interrupted, 1};
 struct MemoryWorld {
   std::deque<Key> keys;             // still to be typed
   Screen shown;                     // what the last show() left
-  std::vector<Change> all_changes;  // every change, in order
+  std::vector<Change> all_changes;  // every change, in order, text spelled out as Char changes
   std::vector<Screen> screens_at_key;  // what was shown at each key wait
   int shows = 0;
   int bells = 0;

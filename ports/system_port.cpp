@@ -14,7 +14,7 @@ namespace {
 void suspend_side(TerminalKeyboard& k) { k.suspend(); }
 void suspend_side(TerminalDisplay& d) { d.suspend(); }
 void suspend_side(StreamKeyboard&) {}
-void suspend_side(Transcript&) {}
+void suspend_side(Transcript& t) { t.flush(); }
 void resume_side(TerminalKeyboard& k) { k.resume(); }
 void resume_side(TerminalDisplay& d) { d.resume(); }
 void resume_side(StreamKeyboard&) {}
@@ -23,6 +23,13 @@ void hand_back_keys(TerminalKeyboard& k) { k.hand_back(); }
 void hand_back_keys(StreamKeyboard&) {}
 void resize_screen(TerminalDisplay& d) { d.resize(); }
 void resize_screen(Transcript&) {}
+// A terminal is written at every operation; a transcript gathers.
+void flush_screen(TerminalDisplay&) {}
+void flush_screen(Transcript& t) { t.flush(); }
+// Keys already read: taking them waits for nothing.  The end of a stream
+// once seen gives its last keys without a wait too.
+bool keys_ready(const StreamKeyboard& k) { return !k.keys.empty() || k.at_end; }
+bool keys_ready(const TerminalKeyboard& k) { return !k.keys.empty(); }
 
 void suspend_both(SystemPort& p) {
   std::visit([](auto& side) { suspend_side(side); }, p.screen);
@@ -100,6 +107,10 @@ SystemPort::SystemPort(int input_fd, int output_fd)
 Key SystemPort::next_key() {
   Key key;
   if (act_on_signals(*this, key)) return key;
+  // What the key answers must be out before the wait for it: a driver may
+  // wait for the question before it answers.
+  if (!std::visit([](const auto& side) { return keys_ready(side); }, keys))
+    std::visit([](auto& side) { flush_screen(side); }, screen);
   // No one would see the question the key answers.
   if (transcript_reader_gone(*this)) return Key{KeyKind::EndOfInput, 0};
   key = std::visit([](auto& side) { return side.next_key(); }, keys);

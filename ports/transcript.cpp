@@ -1,7 +1,9 @@
 // The transcript follows the program's own lines, not the screen's rows.
 #include "ports/transcript.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -12,9 +14,22 @@
 namespace vhf {
 namespace {
 
+// Code page 437 to UTF-8; printable ASCII, nearly all a transcript holds,
+// is the same in both and is copied in runs.
+void append_utf8(std::string& out, std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = at;
+    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F) ++end;
+    out.append(bytes, at, end - at);
+    if (end < bytes.size()) out += cp437_utf8(static_cast<std::uint8_t>(bytes[end++]));
+    at = end;
+  }
+}
+
 void release_held(Transcript& t, std::string& out) {
   if (t.held.empty()) return;
-  for (char b : t.held) append_cp437_utf8(out, static_cast<std::uint8_t>(b));
+  append_utf8(out, t.held);
   t.held.clear();
   t.line_written = t.printed = true;
   t.after_separator = false;
@@ -39,22 +54,33 @@ void separate_screens(Transcript& t, std::string& out) {
   t.after_separator = true;
 }
 
-// One write per operation, whole.  A reader that went away ends the
-// program as the end of input does: quietly, at its next key wait.  A
-// reader that is there but does not read would hold a blocked write for
-// ever; a break or a terminating signal gives up on it and on the rest of
-// the transcript, so that the end that follows does not block again.
+// What is ready, whole.  A reader that went away ends the program as the
+// end of input does: quietly, at its next key wait.  A reader that is
+// there but does not read would hold a blocked write for ever; once a
+// break or a terminating signal has come (during the write, which it cuts
+// short, or before it), the rest goes out only while the descriptor takes
+// it at once, a pipe's atomic size at a time, and otherwise the rest of the
+// transcript is given up, so that the end that follows does not block.
 void write_out(Transcript& t, const std::string& out) {
   std::size_t done = 0;
   while (!t.lost && done < out.size()) {
-    const ssize_t n = write(t.fd, out.data() + done, out.size() - done);
+    std::size_t size = out.size() - done;
+    if (end_requested()) {
+      pollfd p{t.fd, POLLOUT, 0};
+      if (poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) {
+        t.lost = true;
+        break;
+      }
+      size = std::min<std::size_t>(size, PIPE_BUF);
+    }
+    const ssize_t n = write(t.fd, out.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      if (end_requested()) t.lost = true;
+      continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{t.fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno == EINTR && end_requested()) t.lost = true;
+      poll(&p, 1, -1);
     } else {
       t.lost = true;
     }
@@ -65,9 +91,10 @@ void write_out(Transcript& t, const std::string& out) {
 
 void Transcript::show(const Screen&, std::span<const Change> changes) {
   Transcript& t = *this;
-  std::string out;
+  std::string& out = t.ready;
   for (const Change& ch : changes) {
     switch (ch.kind) {
+      case ChangeKind::Text: t.held += ch.text; break;
       case ChangeKind::Char: t.held += static_cast<char>(ch.byte); break;
       case ChangeKind::Erase:
         if (!t.held.empty()) t.held.pop_back();
@@ -84,18 +111,25 @@ void Transcript::show(const Screen&, std::span<const Change> changes) {
     }
   }
   if (!t.editing) release_held(t, out);
-  write_out(t, out);
+  if (out.size() >= buffer_bytes) flush();
+}
+
+void Transcript::flush() {
+  write_out(*this, ready);
+  ready.clear();
 }
 
 
-Transcript::Transcript(int fd_) : fd(fd_) { std::signal(SIGPIPE, SIG_IGN); }
+Transcript::Transcript(int fd_) : fd(fd_) {
+  std::signal(SIGPIPE, SIG_IGN);
+  ready.reserve(buffer_bytes + 4096);
+}
 
 void Transcript::hand_back(const Screen&) {
   // The transcript ends with a line end, whatever was open.
-  std::string out;
-  release_held(*this, out);
-  if (line_written) finish_line(*this, out);
-  write_out(*this, out);
+  release_held(*this, ready);
+  if (line_written) finish_line(*this, ready);
+  flush();
 }
 
 }  // namespace vhf

@@ -18,19 +18,27 @@ namespace vhf {
 // - a cleared screen as a line holding one form feed, "\f\n", except
 //   before the first screen;
 // - cursor moves, the bell and cursor visibility write nothing.
-// One write per screen operation; hand_back ends an open last line.  If the
+// What is ready is kept and written in one piece when the program is about
+// to wait for input (flush(), called by whoever waits), when 64 KB have
+// gathered, and at hand_back, which also ends an open last line.  If the
 // reader goes away (EPIPE) or writing fails, nothing more is written and
 // reader_gone() says so.
 struct Transcript final : Display {
+  static constexpr std::size_t buffer_bytes = 64 * 1024;
+
   // Ignores SIGPIPE for the process: a reader that quits early (| head)
   // must not kill the program; the write error is handled instead.
   explicit Transcript(int fd);
 
   void show(const Screen& screen, std::span<const Change> changes) override;
   void hand_back(const Screen& screen) override;
+  // Writes what is ready: a reader that waits for the question before it
+  // answers must see it.
+  void flush();
   bool reader_gone() const { return lost; }
 
   int fd;
+  std::string ready;  // UTF-8 not yet written
   // Bytes of the open line not yet written.  The line editor's echo waits
   // here until the reply is finished, so that an erased character never
   // reaches the stream.

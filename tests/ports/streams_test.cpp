@@ -7,6 +7,7 @@
 #include <csignal>
 #include <deque>
 #include <optional>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <sys/mman.h>
@@ -27,6 +28,7 @@
 #include "ports/stream_keyboard.h"
 #include "ports/system_port.h"
 #include "ports/transcript.h"
+#include "datagrams.h"
 
 using namespace vhf;
 
@@ -60,7 +62,9 @@ struct TranscriptConsole final : Keyboard {
     break_pending = false;
     reset_faults();
   }
+  // Before each wait what is ready goes out, as the system port does.
   Key next_key() override {
+    transcript.flush();
     at_key_wait.push_back(text());
     if (keys.empty()) return Key{KeyKind::EndOfInput, 0};
     const Key k = keys.front();
@@ -185,7 +189,9 @@ TEST(Transcript, ScreenOperations) {
 TEST(Transcript, HandBackEndsAnOpenLineOnce) {
   TranscriptConsole open;
   print_text(open.console, "ABC");
-  EXPECT_EQ(open.text(), "ABC");  // written at once, not held for the line end
+  EXPECT_EQ(open.text(), "");  // gathered until a wait for input
+  open.transcript.flush();
+  EXPECT_EQ(open.text(), "ABC");  // then out, not held for the line end
   EXPECT_EQ(open.closed(), "ABC\n");
   close_screen(open.console);
   EXPECT_EQ(open.text(), "ABC\n");
@@ -247,7 +253,7 @@ TEST(Transcript, PromptIsOutBeforeTheReplyAndEchoWaitsForEnter) {
   // Every key wait saw the prompt and marker, and never a half-edited reply.
   ASSERT_EQ(m.at_key_wait.size(), 5u);
   for (const std::string& seen : m.at_key_wait) EXPECT_EQ(seen, "ENTER FREQUENCY IN MHZ. ? ");
-  EXPECT_EQ(m.text(), "ENTER FREQUENCY IN MHZ. ? 12\n");
+  EXPECT_EQ(m.closed(), "ENTER FREQUENCY IN MHZ. ? 12\n");
 }
 
 TEST(Transcript, BreakWhileEditingShowsWhatWasTyped) {
@@ -270,7 +276,8 @@ TEST(Transcript, LostReaderEndsTheProgramAsTheEndOfInput) {
     MemoryWorld world;
     MemoryPort keys(world);
     Console c(keys, transcript);
-    print_text(c, "nobody reads this");  // EPIPE, with SIGPIPE ignored: no death
+    print_text(c, "nobody reads this");
+    transcript.flush();  // EPIPE, with SIGPIPE ignored: no death
     EXPECT_TRUE(transcript.reader_gone());
     EXPECT_FALSE(break_pending.load());
     print_text(c, "nor this");  // no error, nothing written
@@ -290,6 +297,78 @@ TEST(Transcript, LostReaderEndsTheProgramAsTheEndOfInput) {
     close(keys[1]);
   }
   close(fds[1]);
+}
+
+TEST(Transcript, GathersUntilAWaitForInputOrSixtyFourKilobytes) {
+  Datagrams socket;
+  ASSERT_GE(socket.writer(), 0);
+  Transcript transcript(socket.writer());
+  MemoryWorld world;
+  MemoryPort keys(world);
+  Console c(keys, transcript);
+  const std::string line(79, 'x');  // 80 bytes with its line end
+  const std::size_t lines = Transcript::buffer_bytes / 80;
+  for (std::size_t i = 0; i < lines; ++i) {
+    print_text(c, line);
+    end_line(c);
+  }
+  EXPECT_EQ(socket.received().size(), 0u);  // one byte short of full: nothing yet
+  const std::string rest(Transcript::buffer_bytes - lines * 80 - 1, 'y');
+  print_text(c, rest);
+  EXPECT_EQ(socket.received().size(), 0u);
+  print_text(c, "z");  // the buffer is full: out in one write
+  std::vector<std::string> got = socket.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].size(), Transcript::buffer_bytes);
+  end_line(c);
+  print_text(c, "ENTER FREQUENCY IN MHZ. ");
+  transcript.flush();
+  transcript.flush();  // nothing more ready: no write at all
+  EXPECT_EQ(socket.received(), std::vector<std::string>{"\nENTER FREQUENCY IN MHZ. "});
+  close_screen(c);
+  EXPECT_EQ(socket.received(), std::vector<std::string>{"\n"});
+}
+
+// The system port writes what is ready before it waits for a key, and
+// only then: keys already read take no wait.
+TEST(SystemPort, TranscriptOutBeforeEachWaitForInput) {
+  int keys[2];
+  int out[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(write(keys[1], "15\n", 3), 3);
+  close(keys[1]);
+  break_pending = false;
+  auto transcript_so_far = [&] {
+    std::string s;
+    pollfd p{out[0], POLLIN, 0};
+    char buffer[4096];
+    while (poll(&p, 1, 0) == 1) {
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      s.append(buffer, static_cast<std::size_t>(n));
+    }
+    return s;
+  };
+  {
+    SystemPort port(keys[0], out[1]);
+    Console c(port, port);
+    print_text(c, "FIRST? ");
+    EXPECT_EQ(transcript_so_far(), "");
+    EXPECT_EQ(port.next_key(), (Key{KeyKind::Char, '1'}));  // a wait: the question went out first
+    EXPECT_EQ(transcript_so_far(), "FIRST? ");
+    print_text(c, "SECOND? ");
+    EXPECT_EQ(port.next_key(), (Key{KeyKind::Char, '5'}));  // read already: no write
+    EXPECT_EQ(port.next_key(), (Key{KeyKind::Char, 0x0D}));
+    EXPECT_EQ(transcript_so_far(), "");
+    EXPECT_EQ(port.next_key().kind, KeyKind::EndOfInput);  // a wait again
+    EXPECT_EQ(transcript_so_far(), "SECOND? ");
+    close_screen(c);
+    EXPECT_EQ(transcript_so_far(), "\n");
+  }
+  close(keys[0]);
+  close(out[0]);
+  close(out[1]);
 }
 
 // A keyboard over a pipe that already holds `bytes` and whose writer is

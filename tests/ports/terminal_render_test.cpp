@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 #include "console/screen.h"
 #include "cp437_table.h"
+#include "datagrams.h"
 #include "ports/memory_port.h"
 #include "ports/terminal_display.h"
 #include "ports/terminal_render.h"
@@ -577,31 +577,23 @@ TEST(TerminalRender, CursorMotionIsTheShortestWay) {
 // One operation reaches the terminal as one write(): a datagram socket
 // keeps the writes apart.
 TEST(TerminalDisplay, WritesEachOperationOnceAndNothingBeforeTheFirst) {
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
-  TerminalDisplay display(fds[0]);
+  Datagrams socket;
+  ASSERT_GE(socket.writer(), 0);
+  TerminalDisplay display(socket.writer());
   MemoryWorld no_keys;
   MemoryPort keyboard(no_keys);
   Console c(keyboard, display);
-  auto writes = [&] {
-    std::vector<std::string> got;
-    char buffer[65536];
-    for (ssize_t n; (n = recv(fds[1], buffer, sizeof buffer, MSG_DONTWAIT)) >= 0;) got.emplace_back(buffer, n);
-    return got;
-  };
-  EXPECT_EQ(writes().size(), 0u);
+  EXPECT_EQ(socket.received().size(), 0u);
   clear_screen(c);
   print_text(c, title);
   fill_scroll_area(c);
-  const std::vector<std::string> got = writes();
+  const std::vector<std::string> got = socket.received();
   // clear and title; then clear, 23 times a line, and LAST (a line end
   // changes nothing a person sees: it writes nothing)
   EXPECT_EQ(got.size(), 2u + 1u + (scroll_rows - 1) + 1u);
   Vt vt(25, 80);
   for (const std::string& w : got) vt.feed(w);
   EXPECT_EQ(vt.differs_from(c.screen), "");
-  close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

@@ -305,6 +305,52 @@ if [[ $status == 0 ]] && cmp -s "$work/ignored.out" "$work/high.expected"; then 
   fail "signals ignored at start: status $status"
 fi
 
+# A driver on both pipes that reads each question before it writes the
+# answer: what the program gathers for its transcript must be out before
+# every wait for input, or both sides wait for ever.
+coprocess_prompts=("ENTER FREQUENCY IN MHZ. ? " "30 FEET? ENTER YES OR NO: ? " "IN FEET: ? " "IN FEET: ? "
+  "IN WATTS: ? " "ABOVE ISOTROPIC: ? " "AS POSITIVE VALUE: ? " "IF NONE, ENTER 0 : ? "
+  "ABOVE ISOTROPIC: ? " "FOR LENGTH ACTUALLY USED: ? " "IF NONE , ENTER 0 :? "
+  "SENSITIVITY FIGURE :? " "ENTER CHOICE (1 or 2): ? ")
+coproc VHF { exec timeout 20 "$bin" 2>/dev/null; }
+# Bash forgets the coprocess's descriptors once it has ended: copies.
+vhf_pid=$VHF_PID
+exec {from_vhf}<&"${VHF[0]}" {to_vhf}>&"${VHF[1]}"
+seen=""
+# Reads until what the program wrote so far ends with $1; false after 5 s
+# without a character.
+read_until() {
+  local ch
+  while [[ $seen != *"$1" ]]; do
+    IFS= read -r -N 1 -t 5 -u "$from_vhf" ch || return 1
+    seen+=$ch
+  done
+}
+coprocess_answers=("${high_answers[@]}" 2)
+ok=1
+for i in "${!coprocess_answers[@]}"; do
+  if ! read_until "${coprocess_prompts[$i]}"; then
+    ok=0
+    fail "coprocess: question $((i + 1)) not out before the wait for its answer"
+    break
+  fi
+  printf '%s\n' "${coprocess_answers[$i]}" >&"$to_vhf"
+done
+if [[ $ok == 1 ]]; then
+  while IFS= read -r -N 1 -t 5 -u "$from_vhf" ch; do seen+=$ch; done
+  wait "$vhf_pid"
+  status=$?
+  printf '%s' "$seen" >"$work/coprocess.out"
+  if [[ $status == 0 ]] && cmp -s "$work/coprocess.out" "$work/high.expected"; then pass; else
+    fail "coprocess: status $status or a transcript that differs"
+    diff <(cat -A "$work/coprocess.out") <(cat -A "$work/high.expected") | head -20
+  fi
+else
+  kill "$vhf_pid" 2>/dev/null
+  wait "$vhf_pid" 2>/dev/null
+fi
+exec {from_vhf}<&- {to_vhf}>&-
+
 # ---------------------------------------------------------------- one side a terminal
 
 # Each case has a tmux server of its own: a server just killed may still
