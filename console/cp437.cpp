@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace vhf {
 namespace {
@@ -71,6 +72,45 @@ char32_t cp437_to_unicode(std::uint8_t byte) { return code_point(byte); }
 std::string_view cp437_utf8(std::uint8_t byte) {
   const Utf8& u = utf8_table[byte];
   return {u.bytes, u.size};
+}
+
+namespace {
+
+// True when none of the eight bytes of `w` lies outside 0x20 to 0x7E, the
+// bytes that are their own UTF-8.  May say false for some that are all
+// inside (a borrow between bytes), never true for one that is not.
+bool all_plain(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t high = 0x8080808080808080;
+  // Below 0x20 borrows into the top bit; 0x7F carries into it; 0x80 and
+  // above have it.
+  return ((w - 0x20 * ones) | w | (w + ones)) & high ? false : true;
+}
+
+}  // namespace
+
+void append_cp437_utf8(std::string& out, std::string_view bytes) {
+  // Room for the longest form first.  Plain ASCII, nearly all a transcript
+  // holds, is copied eight bytes at a time; any other character's three
+  // bytes are copied whatever its length, and the end moved on by that.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * bytes.size());
+  char* at = out.data() + start;
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  while (from < end) {
+    std::uint64_t w;
+    if (end - from >= 8 && (std::memcpy(&w, from, 8), all_plain(w))) {
+      std::memcpy(at, from, 8);
+      at += 8;
+      from += 8;
+      continue;
+    }
+    const Utf8& u = utf8_table[static_cast<std::uint8_t>(*from++)];
+    std::memcpy(at, u.bytes, 3);
+    at += u.size;
+  }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace vhf

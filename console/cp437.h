@@ -18,4 +18,8 @@ std::string_view cp437_utf8(std::uint8_t byte);
 // Appends the UTF-8 form of the character that `byte` shows.
 inline void append_cp437_utf8(std::string& out, std::uint8_t byte) { out += cp437_utf8(byte); }
 
+// Appends the UTF-8 form of every byte of `bytes`: a transcript's whole
+// text goes through here.
+void append_cp437_utf8(std::string& out, std::string_view bytes);
+
 }  // namespace vhf

@@ -2,6 +2,9 @@
 // to 24, and the control bytes the writer acts on.
 #include "console/screen.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/port.h"
 #include "numbers/faults.h"
 #include "numbers/program_end.h"
@@ -20,7 +23,7 @@ void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) { record_change(
 
 void scroll_up(Console& c) {
   auto& cells = c.screen.cells;
-  for (int r = 0; r + 1 < scroll_rows; ++r) cells[r] = cells[r + 1];
+  std::copy(cells.begin() + 1, cells.begin() + scroll_rows, cells.begin());  // one move of 23 rows
   cells[scroll_rows - 1].fill(Cell{});
   record(c, ChangeKind::Scroll);
 }
@@ -35,31 +38,57 @@ void next_line(Console& c, ChangeKind why) {
 }
 
 // The bytes the writer acts on instead of storing them.
-constexpr bool acted_on(std::uint8_t b) {
-  return b == 0x07 || (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x1F);
+constexpr std::array<bool, 256> acted_on = [] {
+  std::array<bool, 256> t{};
+  for (int b : {0x07, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0x1F}) t[static_cast<std::size_t>(b)] = true;
+  return t;
+}();
+
+// How many of the bytes from `at` on, `limit` at most, are stored rather
+// than acted on.  Text is nearly all printable: eight bytes at a time while
+// none is below 0x20, where every byte acted on lies.
+std::size_t stored_length(std::string_view text, std::size_t at, std::size_t limit) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t high = 0x8080808080808080;
+  std::size_t n = 0;
+  for (std::uint64_t w; n + 8 <= limit; n += 8) {
+    std::memcpy(&w, text.data() + at + n, 8);
+    if (((w - 0x20 * ones) & ~w & high) != 0) break;  // a byte below 0x20
+  }
+  while (n < limit && !acted_on[static_cast<std::uint8_t>(text[at + n])]) ++n;
+  return n;
 }
 
-// Stores a run of bytes that are all stored, as one change per row it
-// reaches.  The cursor never rests beyond the last column: the new line
-// (and any scroll) happens at once.
-void store_run(Console& c, std::string_view run) {
+// Stores the bytes of `text` from `at` on until one the writer acts on, as
+// one change per row reached; returns where it stopped.  The cursor never
+// rests beyond the last column: the new line (and any scroll) happens at
+// once.
+std::size_t store_run(Console& c, std::string_view text, std::size_t at = 0) {
   Screen& s = c.screen;
-  while (!run.empty()) {
+  while (at < text.size()) {
     const std::size_t room = static_cast<std::size_t>(screen_columns - s.column + 1);
-    const std::string_view piece = run.substr(0, room);
+    const std::size_t n = stored_length(text, at, std::min(room, text.size() - at));
+    if (n == 0) break;
     Cell* cell = &s.at(s.row, s.column);
-    for (char b : piece) *cell++ = Cell{static_cast<std::uint8_t>(b), text_attribute};
-    c.changes.push_back({ChangeKind::Text, 0, piece});
-    s.column += static_cast<int>(piece.size());
-    run.remove_prefix(piece.size());
+    for (std::size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<std::uint8_t>(text[at + k]), text_attribute};
+    c.changes.push_back({ChangeKind::Text, 0, text.substr(at, n)});
+    at += n;
+    s.column += static_cast<int>(n);
     if (s.column > screen_columns) next_line(c, ChangeKind::Wrap);
+    if (n < room) break;  // stopped at a byte to act on
   }
+  return at;
 }
 
 constexpr std::string_view tab_blanks = "        ";
 
 void blank_all(Console& c) {
-  for (auto& row : c.screen.cells) row.fill(Cell{});
+  static constexpr decltype(Screen::cells) blank{[] {
+    decltype(Screen::cells) cells{};
+    for (auto& row : cells) row.fill(Cell{});
+    return cells;
+  }()};
+  c.screen.cells = blank;  // one copy, which the compiler does in wide moves
   c.screen.row = 1;
   c.screen.column = 1;
 }
@@ -103,16 +132,9 @@ void act_on(Console& c, std::uint8_t b) {
 }
 
 void write_text(Console& c, std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = at;
-    while (end < text.size() && !acted_on(static_cast<std::uint8_t>(text[end]))) ++end;
-    if (end > at) {
-      store_run(c, text.substr(at, end - at));
-      at = end;
-    } else {
-      act_on(c, static_cast<std::uint8_t>(text[at++]));
-    }
+  for (std::size_t at = 0; at < text.size();) {
+    at = store_run(c, text, at);
+    if (at < text.size()) act_on(c, static_cast<std::uint8_t>(text[at++]));
   }
 }
 
@@ -177,7 +199,9 @@ void erase_last_echo(Console& c) {
 }
 
 void check_break(Console& c) {
-  if (!break_pending.exchange(false)) return;
+  // A plain look first: the exchange locks the bus, and most looks find
+  // nothing.
+  if (!break_pending.load(std::memory_order_relaxed) || !break_pending.exchange(false)) return;
   c.keyboard.drop_typeahead();
   throw ProgramEnd{EndReason::Break};
 }

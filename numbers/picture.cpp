@@ -4,6 +4,7 @@
 // the overflow form, "%" and the number text.
 #include "numbers/picture.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -43,8 +44,17 @@ struct FieldDigits {
   int integer_digits = 0;
 };
 
-bool is_field_character(char c) { return field_characters.find(c) != std::string_view::npos; }
-bool is_string_field_character(char c) { return string_field_characters.find(c) != std::string_view::npos; }
+// Every character of a picture is looked up: a table rather than a search.
+constexpr std::array<bool, 256> table_of(std::string_view characters) {
+  std::array<bool, 256> t{};
+  for (char c : characters) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> field_table = table_of(field_characters);
+constexpr std::array<bool, 256> string_field_table = table_of(string_field_characters);
+
+bool is_field_character(char c) { return field_table[static_cast<unsigned char>(c)]; }
+bool is_string_field_character(char c) { return string_field_table[static_cast<unsigned char>(c)]; }
 
 // Copies the text before the field into `out`; returns the position of the
 // field (the picture's end when there is none), or npos after a fault.

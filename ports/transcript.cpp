@@ -14,25 +14,16 @@
 namespace vhf {
 namespace {
 
-// Code page 437 to UTF-8; printable ASCII, nearly all a transcript holds,
-// is the same in both and is copied in runs.
-void append_utf8(std::string& out, std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = at;
-    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7F) ++end;
-    out.append(bytes, at, end - at);
-    if (end < bytes.size()) out += cp437_utf8(static_cast<std::uint8_t>(bytes[end++]));
-    at = end;
-  }
+void print(Transcript& t, std::string& out, std::string_view bytes) {
+  append_cp437_utf8(out, bytes);
+  t.line_written = t.printed = true;
+  t.after_separator = false;
 }
 
 void release_held(Transcript& t, std::string& out) {
   if (t.held.empty()) return;
-  append_utf8(out, t.held);
+  print(t, out, t.held);
   t.held.clear();
-  t.line_written = t.printed = true;
-  t.after_separator = false;
 }
 
 void finish_line(Transcript& t, std::string& out) {
@@ -94,7 +85,14 @@ void Transcript::show(const Screen&, std::span<const Change> changes) {
   std::string& out = t.ready;
   for (const Change& ch : changes) {
     switch (ch.kind) {
-      case ChangeKind::Text: t.held += ch.text; break;
+      case ChangeKind::Text:
+        if (t.editing) {
+          t.held += ch.text;
+        } else {
+          release_held(t, out);
+          print(t, out, ch.text);
+        }
+        break;
       case ChangeKind::Char: t.held += static_cast<char>(ch.byte); break;
       case ChangeKind::Erase:
         if (!t.held.empty()) t.held.pop_back();
