@@ -1,4 +1,5 @@
-// Code page 437: every byte against the published table.
+// Code page 437: every byte against the published table, and the bulk
+// form a transcript uses.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +29,23 @@ TEST(Cp437, EveryByteShowsThePublishedCharacter) {
     std::string want = "x";
     want += utf8_of(published_cp437[b]);
     EXPECT_EQ(out, want) << "byte " << byte;
+  }
+}
+
+// The bulk form copies eight plain bytes at a time: every byte at every
+// place of a run around it must still come out as the byte-by-byte form.
+TEST(Cp437, TextAsWholeEqualsByteByByte) {
+  const std::string plain = "RANGE WITH 50% RELIABILITY IS";
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string text = plain.substr(0, 17);
+      text.insert(at, 1, static_cast<char>(b));
+      std::string one_by_one = "x";
+      for (char ch : text) append_cp437_utf8(one_by_one, static_cast<std::uint8_t>(ch));
+      std::string whole = "x";
+      append_cp437_utf8(whole, std::string_view(text));
+      ASSERT_EQ(whole, one_by_one) << "byte " << b << " at " << at;
+    }
   }
 }
 

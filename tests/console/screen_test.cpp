@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console_fixture.h"
 #include "numbers/program_end.h"
@@ -228,3 +229,33 @@ TEST(ScreenModel, CloseScreenBlanksLineTwentyFiveAndKeepsTheRest) {
 }
 
 }  // namespace
+
+// A text is stored in runs, eight bytes at a time where it can: every byte,
+// at every place in a run and near the end of a row, must leave the screen
+// and the changes as the same bytes written one at a time do.
+TEST(ScreenModel, TextInRunsEqualsByteByByte) {
+  const std::string plain = "ENTER FREQUENCY IN MHZ";
+  for (int b = 0; b < 256; ++b) {
+    for (int start : {1, 60, 75}) {
+      for (std::size_t at = 0; at <= 18; at += 3) {
+        std::string text = plain.substr(0, 18);
+        text.insert(at, 1, static_cast<char>(b));
+        MemoryConsole whole;
+        MemoryConsole single;
+        whole.move_to(5, start);
+        single.move_to(5, start);
+        put_chars(whole.console, text);
+        for (char ch : text) put_chars(single.console, std::string(1, ch));
+        SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at) + " from column " +
+                     std::to_string(start));
+        ASSERT_EQ(whole.console.screen.cells, single.console.screen.cells);
+        ASSERT_EQ(whole.cursor(), single.cursor());
+        std::vector<ChangeKind> whole_kinds;
+        std::vector<ChangeKind> single_kinds;
+        for (const Change& ch : whole.world.all_changes) whole_kinds.push_back(ch.kind);
+        for (const Change& ch : single.world.all_changes) single_kinds.push_back(ch.kind);
+        ASSERT_EQ(whole_kinds, single_kinds);
+      }
+    }
+  }
+}
