@@ -80,8 +80,11 @@ echo "write calls (strace):     $writes"
 echo "bytes written (strace):   $bytes"
 echo "replayed in memory:       $(field render_writes) writes, $(field render_bytes) bytes"
 if [[ "$(field render_writes) $(field render_bytes)" != "$writes $bytes" ]]; then
-  echo "the replay does not match the program's writes" >&2
-  exit 1
+  if [[ -z ${1:-} ]]; then
+    echo "the replay does not match the program's writes" >&2
+    exit 1
+  fi
+  echo "(another build: the replay below is this checkout's renderer, not that program's)"
 fi
 echo
 printf '%-24s %10s %7s %7s %12s\n' "operation kind" operations writes bytes "idle writes"

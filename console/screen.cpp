@@ -19,7 +19,8 @@ void record_change(Console& c, ChangeKind kind, std::uint8_t byte) {
 
 namespace {
 
-void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) { record_change(c, kind, byte); }
+// Inside the writer: every line end passes here.
+inline void record(Console& c, ChangeKind kind, std::uint8_t byte = 0) { c.changes.push_back({kind, byte}); }
 
 void scroll_up(Console& c) {
   auto& cells = c.screen.cells;
@@ -70,7 +71,7 @@ std::size_t store_run(Console& c, std::string_view text, std::size_t at = 0) {
     const std::size_t n = stored_length(text, at, std::min(room, text.size() - at));
     if (n == 0) break;
     Cell* cell = &s.at(s.row, s.column);
-    for (std::size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<std::uint8_t>(text[at + k]), text_attribute};
+    std::memcpy(cell, text.data() + at, n);  // a cell is its byte
     c.changes.push_back({ChangeKind::Text, 0, text.substr(at, n)});
     at += n;
     s.column += static_cast<int>(n);

@@ -17,13 +17,13 @@ namespace vhf {
 constexpr int screen_rows = 25;     // line 25 lies outside the scrolling area
 constexpr int scroll_rows = 24;     // lines 1 to 24 scroll
 constexpr int screen_columns = 80;
-constexpr std::uint8_t text_attribute = 7;  // light grey on black, always
-
+// Every cell shows light grey on black: the attribute is one for all and
+// is not stored, so that a cell is its byte and a row is 80 bytes to copy.
 struct Cell {
   std::uint8_t byte = ' ';  // code page 437
-  std::uint8_t attribute = text_attribute;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 1);
 
 // Rows and columns are 1-based, as everywhere in the program.
 struct Screen {

@@ -55,12 +55,23 @@ constexpr std::array<bool, 256> string_field_table = table_of(string_field_chara
 
 bool is_field_character(char c) { return field_table[static_cast<unsigned char>(c)]; }
 bool is_string_field_character(char c) { return string_field_table[static_cast<unsigned char>(c)]; }
+// Literal text that is copied as it stands, in runs.
+bool is_plain_text(char c) { return !is_field_character(c) && !is_string_field_character(c) && c != '_'; }
+
+std::size_t plain_run_end(std::string_view picture, std::size_t at) {
+  while (at < picture.size() && is_plain_text(picture[at])) ++at;
+  return at;
+}
 
 // Copies the text before the field into `out`; returns the position of the
 // field (the picture's end when there is none), or npos after a fault.
 std::size_t copy_text_before(std::string_view picture, std::string& out) {
   std::size_t at = 0;
-  while (at < picture.size() && !is_field_character(picture[at])) {
+  for (;;) {
+    const std::size_t end = plain_run_end(picture, at);
+    out.append(picture.substr(at, end - at));
+    at = end;
+    if (at == picture.size() || is_field_character(picture[at])) break;
     const char c = picture[at];
     if (is_string_field_character(c)) {
       raise_fault(TypeMismatch);
@@ -284,11 +295,7 @@ std::string format_picture(std::string_view picture, Extended value) {
   if (at == std::string_view::npos) return "";
   const Field field = scan_field(picture, at);
   out += field_text(field, value);
-  for (; at < picture.size(); ++at) {
-    const char c = picture[at];
-    if (is_field_character(c) || c == '_' || is_string_field_character(c)) break;
-    out += c;
-  }
+  out.append(picture.substr(at, plain_run_end(picture, at) - at));
   return out;
 }
 
