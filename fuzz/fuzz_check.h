@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <type_traits>
 
 #include "console/port.h"
 #include "console/screen.h"
@@ -27,7 +28,7 @@ namespace vhf::fuzz {
 // (the closing screen's locate moves down, the line editor takes back its
 // echo by blanking), so every cell after the cursor is blank as well.
 // Cells are compared a row at a time: this runs at every screen update.
-static_assert(sizeof(Cell) == 2, "a row of cells is compared as bytes");
+static_assert(std::has_unique_object_representations_v<Cell>, "a row of cells is compared as bytes");
 inline bool blank_cells(const Cell* first, int count) {
   static const std::array<Cell, screen_columns> blank{};
   return std::memcmp(first, blank.data(), static_cast<std::size_t>(count) * sizeof(Cell)) == 0;
