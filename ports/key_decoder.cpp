@@ -7,7 +7,9 @@
 namespace vhf {
 namespace {
 
-constexpr std::size_t longest_parameters = 32;  // a runaway "sequence" ends here
+// A runaway "sequence" ends here.  Terminals' own reports run longer than
+// any key: a device-attributes reply holds some forty parameter bytes.
+constexpr std::size_t longest_parameters = 256;
 
 Key char_key(int b) { return Key{KeyKind::Char, static_cast<std::uint8_t>(b)}; }
 constexpr Key other_key{KeyKind::Other, 0};
@@ -69,11 +71,12 @@ void feed_key_byte(KeyDecoder& d, std::uint8_t b, KeyTime now, std::vector<Key>&
 
   // CSI: parameters 0x30-0x3F, intermediates 0x20-0x2F, a final 0x40-0x7E.
   // SS3 (ESC O): perhaps modifier digits, then a final byte.
+  // The final byte ends a sequence however long it grew.
+  if (b >= 0x40 && b <= 0x7E) return end_sequence(d, b == 'D' ? left_key : other_key, keys);
   if (p.size() - 2 >= longest_parameters) {
     end_sequence(d, other_key, keys);
     return feed_key_byte(d, b, now, keys);
   }
-  if (b >= 0x40 && b <= 0x7E) return end_sequence(d, b == 'D' ? left_key : other_key, keys);
   const bool csi = p[1] == '[';
   if (b >= (csi ? 0x20 : 0x30) && b <= 0x3F) {
     d.pending.push_back(static_cast<char>(b));

@@ -30,6 +30,21 @@ TEST(KeyDecoder, SequenceCutShortKeepsTheNextKey) {
   EXPECT_EQ(decode_keys("\x1b", KeySource::Terminal).back(), (Key{KeyKind::Char, 0x1B}));
 }
 
+// xterm in a locale that is not its own read UTF-8 box lines as C1
+// controls, one of which asked for its device attributes; its reply
+// arrives on the keyboard unasked, and none of it may reach the reply.
+TEST(KeyDecoder, DeviceAttributesReplyIsDroppedWhole) {
+  const std::string reply = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  ASSERT_EQ(reply.size(), 35u);
+  for (KeySource source : {KeySource::Terminal, KeySource::Stream}) {
+    const auto keys = decode_keys(reply + "150\r", source);
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[0].kind, KeyKind::Other);
+    EXPECT_EQ(keys[1], (Key{KeyKind::Char, '1'}));
+    EXPECT_EQ(keys[4], (Key{KeyKind::Char, 0x0D}));
+  }
+}
+
 // The escape wait runs on the caller's clock: these need no sleeping.
 struct Fed {
   KeyDecoder decoder{KeySource::Terminal};
