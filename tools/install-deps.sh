@@ -7,7 +7,7 @@
 set -euo pipefail
 purpose=${1:-test}
 
-build=(cmake ninja-build g++)
+build=(cmake ninja-build g++ pkg-config libncurses-dev)
 test=(clang libgtest-dev libgmock-dev libbenchmark-dev tmux strace groff-base
       dpkg-dev file lintian)
 case $purpose in

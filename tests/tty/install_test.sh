@@ -189,9 +189,12 @@ expect_field Architecture "$(dpkg --print-architecture)"
 expect_field Section hamradio
 expect_field Description "range of a VHF terrestrial radio link at six reliability levels"
 grep -q '^ Depends: .*libc6' "$work/control.txt" || fail "package does not depend on libc6"
-# Debian's rule: every line of the long description under 80 columns.
-awk 'length > 79 { bad = 1 } END { exit bad }' "$work/control.txt" ||
-  fail "control file has lines of 80 columns or more"
+grep -q '^ Depends: .*libtinfo6' "$work/control.txt" || fail "package does not depend on libtinfo6"
+# Debian's rule: every line of the long description under 80 columns.  The
+# other fields may run longer (Depends does, with its library versions).
+awk '/^ [A-Za-z-]+:/ { in_description = /^ Description:/ }
+     in_description && length > 79 { bad = 1 } END { exit bad }' "$work/control.txt" ||
+  fail "the package description has lines of 80 columns or more"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
