@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   const vhf::CommandLine line = vhf::parse_command_line(argc, argv);
   if (line.command != vhf::Command::Dialogue) return vhf::answer_command_line(line, stdout, stderr);
 
-  vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO);
+  vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
   vhf::Console console(port, port);
   const int signal_number = vhf::run_session(console);
   if (signal_number != 0) {

@@ -58,4 +58,8 @@ AsciiGlyph cp437_ascii(std::uint8_t byte) {
 
 void append_cp437_ascii(std::string& out, std::uint8_t byte) { out += cp437_ascii(byte).ascii; }
 
+void append_cp437_ascii(std::string& out, std::string_view bytes) {
+  for (char b : bytes) append_cp437_ascii(out, static_cast<std::uint8_t>(b));
+}
+
 }  // namespace vhf

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vhf {
 
@@ -17,8 +18,9 @@ struct AsciiGlyph {
 // 0x7E stand for themselves.
 AsciiGlyph cp437_ascii(std::uint8_t byte);
 
-// Appends the look-alike of `byte` (a plain stream has no character sets
-// to shift to).
+// Appends the look-alike of `byte`, or of every byte of `bytes` (a plain
+// stream has no character sets to shift to).
 void append_cp437_ascii(std::string& out, std::uint8_t byte);
+void append_cp437_ascii(std::string& out, std::string_view bytes);
 
 }  // namespace vhf

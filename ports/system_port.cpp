@@ -3,6 +3,8 @@
 // has nothing to give back or to repaint.
 #include "ports/system_port.h"
 
+#include <cstdlib>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,29 +82,52 @@ bool take_signals(int input_fd, int output_fd) {
   return terminal;
 }
 
-std::variant<StreamKeyboard, TerminalKeyboard> open_keys(int input_fd, int output_fd) {
+TerminalCaps ask_output(int output_fd) {
+  return isatty(output_fd) == 1 ? ask_terminal(output_fd) : TerminalCaps{};
+}
+
+// A terminal on the output that the full screen cannot be drawn on.
+bool line_by_line(int output_fd, const TerminalCaps& caps) { return !caps.addressing && isatty(output_fd) == 1; }
+
+// On a terminal that draws line by line the terminal itself echoes and
+// edits the reply, and Enter reaches us as the line end of its line mode.
+std::variant<StreamKeyboard, TerminalKeyboard> open_keys(int input_fd, int output_fd, const TerminalCaps& caps) {
   // A transcript's reader that goes away ends a wait for a key (| head).
   const int watched = isatty(output_fd) == 1 ? -1 : output_fd;
   termios found{};
-  if (isatty(input_fd) == 1 && tcgetattr(input_fd, &found) == 0)
+  if (!line_by_line(output_fd, caps) && isatty(input_fd) == 1 && tcgetattr(input_fd, &found) == 0)
     return std::variant<StreamKeyboard, TerminalKeyboard>(std::in_place_type<TerminalKeyboard>, input_fd, found,
                                                            signal_wake_fd(), watched);
   return std::variant<StreamKeyboard, TerminalKeyboard>(std::in_place_type<StreamKeyboard>, input_fd, watched);
 }
 
-std::variant<Transcript, TerminalDisplay> open_screen(int output_fd) {
+std::variant<Transcript, TerminalDisplay> open_screen(int input_fd, int output_fd, const TerminalCaps& caps) {
+  if (line_by_line(output_fd, caps)) {
+    const TranscriptForm form{caps.utf8, isatty(input_fd) != 1};
+    return std::variant<Transcript, TerminalDisplay>(std::in_place_type<Transcript>, output_fd, form);
+  }
   if (isatty(output_fd) == 1)
     return std::variant<Transcript, TerminalDisplay>(std::in_place_type<TerminalDisplay>, output_fd);
   return std::variant<Transcript, TerminalDisplay>(std::in_place_type<Transcript>, output_fd);
 }
 
+void note_line_by_line(int note_fd) {
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? std::string("TERM=") + term : "TERM unset";
+  const std::string note = "vhfrange: no cursor addressing (" + name + "): the dialogue runs line by line\n";
+  if (write(note_fd, note.data(), note.size()) < 0) {}  // a lost note changes nothing
+}
+
 }  // namespace
 
 // The signals come first: the keyboard waits on their wake pipe.
-SystemPort::SystemPort(int input_fd, int output_fd)
+SystemPort::SystemPort(int input_fd, int output_fd, int note_fd)
     : has_terminal(take_signals(input_fd, output_fd)),
-      keys(open_keys(input_fd, output_fd)),
-      screen(open_screen(output_fd)) {}
+      caps(ask_output(output_fd)),
+      keys(open_keys(input_fd, output_fd, caps)),
+      screen(open_screen(input_fd, output_fd, caps)) {
+  if (note_fd >= 0 && line_by_line(output_fd, caps)) note_line_by_line(note_fd);
+}
 
 Key SystemPort::next_key() {
   Key key;

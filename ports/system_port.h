@@ -6,6 +6,7 @@
 
 #include "console/port.h"
 #include "ports/stream_keyboard.h"
+#include "ports/terminal_caps.h"
 #include "ports/terminal_display.h"
 #include "ports/terminal_keyboard.h"
 #include "ports/transcript.h"
@@ -18,8 +19,10 @@ namespace vhf {
 struct SystemPort final : Keyboard, Display {
   // Takes over what is a terminal of the two (raw keyboard,
   // cursor-addressed screen, signal handlers); hand_back() restores
-  // everything it changed.
-  SystemPort(int input_fd, int output_fd);
+  // everything it changed.  A terminal that cannot place the cursor gets
+  // the transcript instead, and its keyboard stays in its own line mode;
+  // a one-line note on `note_fd` says so.
+  SystemPort(int input_fd, int output_fd, int note_fd = -1);
   SystemPort(const SystemPort&) = delete;
   SystemPort& operator=(const SystemPort&) = delete;
 
@@ -29,6 +32,7 @@ struct SystemPort final : Keyboard, Display {
   void hand_back(const Screen& screen) override;
 
   bool has_terminal;
+  TerminalCaps caps;  // of the output's terminal; as for a full screen when it is none
   std::variant<StreamKeyboard, TerminalKeyboard> keys;
   std::variant<Transcript, TerminalDisplay> screen;
 };

@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
+#include "ports/cp437_ascii.h"
 #include "ports/signals.h"
 
 namespace vhf {
 namespace {
 
 void print(Transcript& t, std::string& out, std::string_view bytes) {
-  append_cp437_utf8(out, bytes);
+  if (t.form.utf8)
+    append_cp437_utf8(out, bytes);
+  else
+    append_cp437_ascii(out, bytes);
   t.line_written = t.printed = true;
   t.after_separator = false;
 }
@@ -78,37 +82,67 @@ void write_out(Transcript& t, const std::string& out) {
   }
 }
 
+// Without the echo the terminal writes the reply and, when Enter is
+// pressed, its line end: the line is over without a byte from us.
+void end_line_after_reply(Transcript& t, std::string& out) {
+  if (t.form.echo_replies) return finish_line(t, out);
+  release_held(t, out);
+  t.line_written = false;
+  t.printed = true;
+  t.after_separator = false;
+}
+
+void take_change(Transcript& t, const Change& ch, std::string& out) {
+  const bool typed = t.editing && !t.form.echo_replies;  // the terminal shows it already
+  switch (ch.kind) {
+    case ChangeKind::Text:
+      if (typed) break;
+      if (t.editing) {
+        t.held += ch.text;
+      } else {
+        release_held(t, out);
+        print(t, out, ch.text);
+      }
+      break;
+    case ChangeKind::Char:
+      if (!typed) t.held += static_cast<char>(ch.byte);
+      break;
+    case ChangeKind::Erase:
+      if (!typed && !t.held.empty()) t.held.pop_back();
+      break;
+    case ChangeKind::NewLine:
+      if (t.reply_ended)
+        end_line_after_reply(t, out);
+      else
+        finish_line(t, out);
+      break;
+    case ChangeKind::Clear: separate_screens(t, out); break;
+    case ChangeKind::ReplyStart:
+      t.editing = true;
+      // The question must be out before the terminal echoes the reply.
+      if (!t.form.echo_replies) release_held(t, out);
+      break;
+    case ChangeKind::ReplyEnd: t.editing = false; break;
+    case ChangeKind::Wrap:
+    case ChangeKind::Scroll:
+    case ChangeKind::Move:
+    case ChangeKind::Bell:
+    case ChangeKind::Visibility: break;
+  }
+}
+
 }  // namespace
 
 void Transcript::show(const Screen&, std::span<const Change> changes) {
-  Transcript& t = *this;
-  std::string& out = t.ready;
+  std::string& out = ready;
   for (const Change& ch : changes) {
-    switch (ch.kind) {
-      case ChangeKind::Text:
-        if (t.editing) {
-          t.held += ch.text;
-        } else {
-          release_held(t, out);
-          print(t, out, ch.text);
-        }
-        break;
-      case ChangeKind::Char: t.held += static_cast<char>(ch.byte); break;
-      case ChangeKind::Erase:
-        if (!t.held.empty()) t.held.pop_back();
-        break;
-      case ChangeKind::NewLine: finish_line(t, out); break;
-      case ChangeKind::Clear: separate_screens(t, out); break;
-      case ChangeKind::ReplyStart: t.editing = true; break;
-      case ChangeKind::ReplyEnd: t.editing = false; break;
-      case ChangeKind::Wrap:
-      case ChangeKind::Scroll:
-      case ChangeKind::Move:
-      case ChangeKind::Bell:
-      case ChangeKind::Visibility: break;
-    }
+    take_change(*this, ch, out);
+    // Between the end of a reply and its line end only the cursor's
+    // visibility changes.
+    if (ch.kind == ChangeKind::ReplyEnd) reply_ended = true;
+    else if (ch.kind != ChangeKind::Visibility) reply_ended = false;
   }
-  if (!t.editing) release_held(t, out);
+  if (!editing) release_held(*this, out);
   if (out.size() >= buffer_bytes) flush();
 }
 
@@ -118,7 +152,7 @@ void Transcript::flush() {
 }
 
 
-Transcript::Transcript(int fd_) : fd(fd_) {
+Transcript::Transcript(int fd_, TranscriptForm form_) : fd(fd_), form(form_) {
   std::signal(SIGPIPE, SIG_IGN);
   ready.reserve(buffer_bytes + 4096);
 }

@@ -7,14 +7,24 @@
 
 namespace vhf {
 
-// What the program prints, in order, as UTF-8 text with no escape
-// sequences:
+// How a transcript is written: a file or a pipe always gets UTF-8 (a
+// transcript is a file format); a terminal without cursor addressing gets
+// ASCII unless its locale is UTF-8, and echoes the replies itself.
+struct TranscriptForm {
+  bool utf8 = true;
+  bool echo_replies = true;  // false: the terminal's own line mode echoes them
+};
+
+// What the program prints, in order, as UTF-8 text (or its ASCII
+// look-alikes) with no escape sequences:
 // - every character, code page 437 translated; blanks the program printed
 //   are kept, trailing ones too;
 // - every line end as "\n"; the move after column 80 writes nothing, so a
 //   line of the transcript is a line as the program printed it;
 // - each reply as it was finally entered, after its "? " marker (the
 //   echo is written when the reply ends, with Backspace and Escape applied);
+//   without the echo, neither the reply nor the line end after it, which
+//   the terminal wrote when Enter was pressed;
 // - a cleared screen as a line holding one form feed, "\f\n", except
 //   before the first screen;
 // - cursor moves, the bell and cursor visibility write nothing.
@@ -28,7 +38,7 @@ struct Transcript final : Display {
 
   // Ignores SIGPIPE for the process: a reader that quits early (| head)
   // must not kill the program; the write error is handled instead.
-  explicit Transcript(int fd);
+  explicit Transcript(int fd, TranscriptForm form = {});
 
   void show(const Screen& screen, std::span<const Change> changes) override;
   void hand_back(const Screen& screen) override;
@@ -38,12 +48,14 @@ struct Transcript final : Display {
   bool reader_gone() const { return lost; }
 
   int fd;
-  std::string ready;  // UTF-8 not yet written
+  TranscriptForm form;
+  std::string ready;  // text not yet written
   // Bytes of the open line not yet written.  The line editor's echo waits
   // here until the reply is finished, so that an erased character never
   // reaches the stream.
   std::string held;
   bool editing = false;          // a reply is being typed
+  bool reply_ended = false;      // the reply has just ended: its line end comes next
   bool line_written = false;     // something of the open line is out
   bool printed = false;          // anything at all has been printed
   bool after_separator = false;  // nothing since the last screen separator

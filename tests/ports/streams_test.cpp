@@ -51,13 +51,13 @@ std::string file_contents(int fd) {
 // come from a script; at each key wait it notes what the transcript held.
 struct TranscriptConsole final : Keyboard {
   int fd = memfd_create("transcript", 0);
-  Transcript transcript{fd};
+  Transcript transcript;
   Console console{*this, transcript};
   std::deque<Key> keys;
   std::vector<std::string> at_key_wait;
   bool break_on_interrupted = false;  // an Interrupted key stands for the break key
 
-  explicit TranscriptConsole(std::string_view typed = "") {
+  explicit TranscriptConsole(std::string_view typed = "", TranscriptForm form = {}) : transcript(fd, form) {
     for (const Key& k : decode_keys(typed, KeySource::Stream)) keys.push_back(k);
     break_pending = false;
     reset_faults();
@@ -245,6 +245,66 @@ TEST(Transcript, ReplyAppearsAsEntered) {
     }
     EXPECT_EQ(m.closed(), t.expected);
   }
+}
+
+// On a terminal without cursor addressing the terminal's line mode echoes
+// the reply and the line end: the transcript writes neither.
+TEST(Transcript, LineModeLeavesTheReplyToTheTerminal) {
+  constexpr TranscriptForm line_mode{true, false};
+  struct Case {
+    const char* name;
+    void (*run)(Console&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the reply and its line end are the terminal's",
+       [](Console& c) {
+         input_line(c, "ENTER FREQUENCY IN MHZ. ");
+         print_text(c, "NEXT");
+         end_line(c);
+       },
+       "ENTER FREQUENCY IN MHZ. ? NEXT\n"},
+      {"two questions one after the other",
+       [](Console& c) {
+         input_line(c, "A ");
+         end_line(c);
+         input_line(c, "B ");
+       },
+       "A ? \nB ? "},
+      {"a fault report after the reply",
+       [](Console& c) {
+         input_line(c, "ENTER FREQUENCY IN MHZ. ");
+         report_fault(c, 5, 201);
+       },
+       "ENTER FREQUENCY IN MHZ. ? \nError 5  at pgm-ctr: 201 \n"},
+      {"a clear after the reply",
+       [](Console& c) {
+         input_line(c, "Q ");
+         clear_screen(c);
+         print_text(c, "R");
+       },
+       "Q ? \f\nR\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    TranscriptConsole m("15x\x7f" "0\n2\n", line_mode);
+    t.run(m.console);
+    EXPECT_EQ(m.closed(), t.expected);
+  }
+}
+
+TEST(Transcript, LineModeShowsTheQuestionBeforeTheFirstKey) {
+  TranscriptConsole m("12\n", TranscriptForm{true, false});
+  input_line(m.console, "ENTER FREQUENCY IN MHZ. ");
+  ASSERT_EQ(m.at_key_wait.size(), 3u);
+  for (const std::string& seen : m.at_key_wait) EXPECT_EQ(seen, "ENTER FREQUENCY IN MHZ. ? ");
+}
+
+TEST(Transcript, WithoutUtf8OnlyAsciiIsWritten) {
+  TranscriptConsole m("", TranscriptForm{false, false});
+  print_text(m.console, "\xC9\xCD\xBB \xBA \xC8\xBC \xF0\xF0 \x82");
+  end_line(m.console);
+  EXPECT_EQ(m.closed(), "+=+ | ++ == e\n");
 }
 
 TEST(Transcript, PromptIsOutBeforeTheReplyAndEchoWaitsForEnter) {

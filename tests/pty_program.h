@@ -1,0 +1,52 @@
+// The built program run as a person runs it, on a pseudo-terminal of its
+// own, or on plain streams; every byte the terminal receives is kept.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace vhf_test {
+
+// The program as built, beside this test binary's build.
+const char* built_program();
+
+// Environment settings for a run: "NAME=value" replaces NAME, "NAME" alone
+// removes it; everything else is inherited.
+using Settings = std::vector<std::string>;
+
+struct PtyProgram {
+  pid_t pid = -1;
+  int master = -1;     // the terminal's side: what the program writes arrives here
+  std::string output;  // everything received so far, the terminal's own echo included
+  int status = -1;     // the wait status once ended
+  PtyProgram() = default;
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+  ~PtyProgram();
+};
+
+// Starts the built program on a new 80 x 25 pseudo-terminal in the
+// terminal's usual line mode.
+void start_on_pty(PtyProgram& p, const Settings& settings);
+
+// Reads what arrives until `text` has come `count` times in all, or until
+// `limit` passes (false).
+bool read_until_count(PtyProgram& p, std::string_view text, int count, std::chrono::milliseconds limit);
+
+// Types `keys` on the terminal's keyboard.
+void type_keys(PtyProgram& p, std::string_view keys);
+
+// Reads everything until the program has ended; false on the time-out.
+bool read_to_end(PtyProgram& p, std::chrono::milliseconds limit);
+
+// How often `text` occurs in `s`.
+int occurrences(std::string_view s, std::string_view text);
+
+// Runs the built program with `input` as its standard input and a pipe as
+// its standard output; returns what it wrote there.
+std::string run_on_streams(const Settings& settings, std::string_view input);
+
+}  // namespace vhf_test
