@@ -80,11 +80,15 @@ int occurrences(std::string_view s, std::string_view text) {
   return n;
 }
 
-bool read_until_count(PtyProgram& p, std::string_view text, int count, std::chrono::milliseconds limit) {
+bool read_until(PtyProgram& p, const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  while (occurrences(p.output, text) < count)
-    if (!read_some(p, deadline)) return occurrences(p.output, text) >= count;
+  while (!done())
+    if (!read_some(p, deadline)) return done();
   return true;
+}
+
+bool read_until_count(PtyProgram& p, std::string_view text, int count, std::chrono::milliseconds limit) {
+  return read_until(p, [&] { return occurrences(p.output, text) >= count; }, limit);
 }
 
 void type_keys(PtyProgram& p, std::string_view keys) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -32,8 +33,10 @@ struct PtyProgram {
 // terminal's usual line mode.
 void start_on_pty(PtyProgram& p, const Settings& settings);
 
-// Reads what arrives until `text` has come `count` times in all, or until
-// `limit` passes (false).
+// Reads what arrives until `done()` holds, or until `limit` passes
+// (false).
+bool read_until(PtyProgram& p, const std::function<bool()>& done, std::chrono::milliseconds limit);
+// Reads what arrives until `text` has come `count` times in all.
 bool read_until_count(PtyProgram& p, std::string_view text, int count, std::chrono::milliseconds limit);
 
 // Types `keys` on the terminal's keyboard.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "example_one.h"
 #include "pty_program.h"
 
 using namespace vhf_test;
@@ -17,28 +18,9 @@ namespace {
 
 constexpr auto wait_limit = 10s;
 
-const std::vector<std::string> answers = {"150", "YES", "100", "50", "100", "6", "2",
-                                          "1",   "6",   "2",   "1",  "0.5", "2"};
-// How each question ends, in the order asked.
-const std::vector<std::string> question_ends = {
-    "ENTER FREQUENCY IN MHZ. ? ",
-    "30 FEET? ENTER YES OR NO: ? ",
-    "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ? ",
-    "ENTER HEIGHT OF LOWER ANTENNA IN FEET: ? ",
-    "ENTER TRANSMITTER POWER OUTPUT IN WATTS: ? ",
-    "TRANSMITTING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ? ",
-    "ENTER AS POSITIVE VALUE: ? ",
-    "IF NONE, ENTER 0 : ? ",
-    "RECEIVING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ? ",
-    "FOR LENGTH ACTUALLY USED: ? ",
-    "IF NONE , ENTER 0 :? ",
-    "SENSITIVITY FIGURE :? ",
-    "ENTER CHOICE (1 or 2): ? ",
-};
-
 std::string answer_file() {
   std::string s;
-  for (const std::string& a : answers) s += a + "\n";
+  for (const std::string& a : example_one_answers) s += a + "\n";
   return s;
 }
 
@@ -46,9 +28,10 @@ std::string answer_file() {
 // there, ended with the Enter key (CR, which the line mode makes a line
 // feed).
 void answer_example_1(PtyProgram& p) {
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    ASSERT_TRUE(read_until_count(p, question_ends[i], 1, wait_limit)) << "no question " << i + 1 << ":\n" << p.output;
-    type_keys(p, answers[i] + "\r");
+  for (std::size_t i = 0; i < example_one_answers.size(); ++i) {
+    ASSERT_TRUE(read_until_count(p, example_one_question_ends[i], 1, wait_limit))
+        << "no question " << i + 1 << ":\n" << p.output;
+    type_keys(p, example_one_answers[i] + "\r");
   }
   ASSERT_TRUE(read_to_end(p, wait_limit)) << "the program did not end:\n" << p.output;
 }
@@ -110,7 +93,7 @@ TEST(LineTerminal, ExampleOneIsThePlainTranscript) {
 TEST(LineTerminal, BreakKeyEndsQuietly) {
   PtyProgram p;
   start_on_pty(p, {"TERM=dumb", "LC_ALL=C.UTF-8"});
-  ASSERT_TRUE(read_until_count(p, question_ends[0], 1, wait_limit)) << p.output;
+  ASSERT_TRUE(read_until_count(p, example_one_question_ends[0], 1, wait_limit)) << p.output;
   type_keys(p, "15");
   // The echo first: a break flushes the terminal's queues.
   ASSERT_TRUE(read_until_count(p, "? 15", 1, wait_limit)) << p.output;

@@ -1,0 +1,87 @@
+// The built program on a pseudo-terminal that places the cursor, its
+// bytes fed to a terminal model of our own: Example 1 typed key by key, as
+// the model's screen asks for each answer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "example_one.h"
+#include "pty_program.h"
+#include "terminal_model.h"
+
+using namespace vhf_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto wait_limit = 10s;
+
+struct ScreenRun {
+  PtyProgram program;
+  TerminalModel model;
+  std::size_t fed = 0;  // bytes of the output the model has seen
+  ScreenRun(const Settings& settings, bool utf8, bool bce) : model(25, 80, utf8, bce) {
+    start_on_pty(program, settings);
+  }
+  void catch_up() {
+    feed(model, std::string_view(program.output).substr(fed));
+    fed = program.output.size();
+  }
+};
+
+std::string with_trailing_blanks_removed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// The question stands on the cursor's row, the cursor right after it.
+bool waits_for(ScreenRun& r, const std::string& question_end) {
+  r.catch_up();
+  const std::string row = row_text(r.model, r.model.row);
+  return r.model.cursor_shown && row.ends_with(with_trailing_blanks_removed(question_end)) &&
+         r.model.column == static_cast<int>(row.size()) + 2;
+}
+
+// Answers every question once the screen shows it; `at_each_screen` looks
+// at the model at each wait (with the question's index) and at the end
+// (with the number of questions).
+using ScreenCheck = std::function<void(const TerminalModel&, std::size_t)>;
+void answer_example_one(ScreenRun& r, const ScreenCheck& at_each_screen) {
+  for (std::size_t i = 0; i < example_one_answers.size(); ++i) {
+    ASSERT_TRUE(read_until(r.program, [&] { return waits_for(r, example_one_question_ends[i]); }, wait_limit))
+        << "no question " << i + 1;
+    at_each_screen(r.model, i);
+    if (i + 1 == example_one_answers.size()) {
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(row_text(r.model, 14 + k), example_one_ranges[static_cast<std::size_t>(k)]);
+    }
+    for (char key : example_one_answers[i] + "\r") type_keys(r.program, std::string(1, key));
+  }
+  ASSERT_TRUE(read_to_end(r.program, wait_limit));
+  r.catch_up();
+  at_each_screen(r.model, example_one_answers.size());
+  EXPECT_TRUE(WIFEXITED(r.program.status) && WEXITSTATUS(r.program.status) == 0);
+  EXPECT_EQ(row_text(r.model, 10), "                        ≡≡≡ PROGRAM COMPLETED ≡≡≡");
+  EXPECT_TRUE(r.model.not_understood.empty()) << r.model.not_understood.size() << " not understood, the first "
+                                              << r.model.not_understood.front();
+}
+
+std::string rule(const std::string& left, const std::string& line, const std::string& right) {
+  std::string s = left;
+  for (int i = 0; i < 63; ++i) s += line;
+  return s + right;
+}
+
+// The model against a screen whose text is known: the terminal of the
+// program's own platform.
+TEST(FullScreen, ExampleOneOnAUtf8Terminal) {
+  ScreenRun r({"TERM=xterm-256color", "LC_ALL=C.UTF-8"}, true, true);
+  answer_example_one(r, [](const TerminalModel& m, std::size_t question) {
+    // The box stands on the first screen and the results screen.
+    if (question != 0 && question + 1 != example_one_answers.size()) return;
+    EXPECT_EQ(row_text(m, 1), rule("╔", "═", "╗"));
+    EXPECT_EQ(row_text(m, 2), "║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║");
+    EXPECT_EQ(row_text(m, 3), rule("╚", "═", "╝"));
+  });
+}
+
+}  // namespace
