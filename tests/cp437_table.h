@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 inline constexpr std::array<char32_t, 256> published_cp437 = {
     // 0x00   ☺ ☻ ♥ ♦ ♣ ♠ • ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
@@ -46,3 +47,11 @@ inline constexpr std::array<char32_t, 256> published_cp437 = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+
+// The shortest UTF-8 form of a code point below 0x10000.
+inline std::string utf8_of(char32_t u) {
+  if (u < 0x80) return std::string(1, static_cast<char>(u));
+  if (u < 0x800) return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+  return {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (u & 0x3F))};
+}

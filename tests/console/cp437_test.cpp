@@ -11,14 +11,6 @@
 namespace vhf {
 namespace {
 
-// The shortest UTF-8 form of a code point below 0x10000.
-std::string utf8_of(char32_t u) {
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  if (u < 0x800) return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-  return {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-          static_cast<char>(0x80 | (u & 0x3F))};
-}
-
 TEST(Cp437, EveryByteShowsThePublishedCharacter) {
   for (int byte = 0; byte < 256; ++byte) {
     const auto b = static_cast<std::uint8_t>(byte);

@@ -1,23 +1,17 @@
 // The ASCII rendering of code page 437, checked byte by byte against what
-// each byte shows (its Unicode character), so that a stand-in in the wrong
+// each byte shows by the published table, so that a stand-in in the wrong
 // place of the table is caught.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "console/cp437.h"
+#include "cp437_table.h"
 #include "ports/cp437_ascii.h"
 
 using namespace vhf;
 
 namespace {
-
-std::string utf8_of(std::uint8_t byte) {
-  std::string s;
-  append_cp437_utf8(s, byte);
-  return s;
-}
 
 // The arms of a box-drawing character: up, down, left, right, and whether
 // its horizontal stroke is double.
@@ -103,7 +97,7 @@ TEST(Cp437Ascii, EveryByteHasAPrintableAsciiStandIn) {
 TEST(Cp437Ascii, EachByteAsTheCharacterItShows) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    const std::string shows = utf8_of(byte);
+    const std::string shows = utf8_of(published_cp437[byte]);
     const AsciiGlyph g = cp437_ascii(byte);
     SCOPED_TRACE("byte " + std::to_string(b) + " " + shows);
     if (b == 0x00) {
