@@ -107,7 +107,7 @@ std::variant<Transcript, TerminalDisplay> open_screen(int input_fd, int output_f
     return std::variant<Transcript, TerminalDisplay>(std::in_place_type<Transcript>, output_fd, form);
   }
   if (isatty(output_fd) == 1)
-    return std::variant<Transcript, TerminalDisplay>(std::in_place_type<TerminalDisplay>, output_fd);
+    return std::variant<Transcript, TerminalDisplay>(std::in_place_type<TerminalDisplay>, output_fd, caps);
   return std::variant<Transcript, TerminalDisplay>(std::in_place_type<Transcript>, output_fd);
 }
 

@@ -56,7 +56,8 @@ void write_whole(int fd, const std::string& out) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd_) : fd(fd_) {
+TerminalDisplay::TerminalDisplay(int fd_, TerminalCaps caps) : fd(fd_) {
+  view.caps = caps;
   view.size = terminal_size(fd);
   view.line_feed = line_feed_of(fd);
 }

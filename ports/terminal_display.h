@@ -8,7 +8,9 @@
 namespace vhf {
 
 struct TerminalDisplay final : Display {
-  explicit TerminalDisplay(int fd);
+  // `caps`: what the terminal does of its own (erase colours, character
+  // set); cursor addressing it must have.
+  explicit TerminalDisplay(int fd, TerminalCaps caps = {});
 
   // Writes nothing until the first show.
   void show(const Screen& screen, std::span<const Change> changes) override;

@@ -5,11 +5,18 @@
 // Every cursor move is the shortest of the ways a terminal offers, counted
 // in bytes, as curses does; a hidden cursor is left where it is until text
 // is written or the cursor shows again.
+//
+// What the terminal is not told, it is not trusted to do: a terminal that
+// is not UTF-8 gets no byte above 0x7F (box lines through the VT100
+// line-drawing set, the rest as ASCII look-alikes), and on one that erases
+// in its own default colours every blank of the screen is written as a
+// space, as curses does without bce.
 #include "ports/terminal_render.h"
 
 #include <algorithm>
 
 #include "console/cp437.h"
+#include "ports/cp437_ascii.h"
 
 namespace vhf {
 namespace {
@@ -19,6 +26,8 @@ constexpr std::string_view cell_attributes = "\x1b[0;37;40m";
 constexpr std::string_view autowrap_off = "\x1b[?7l";
 constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view index_down = "\x1b" "D";  // IND: down one line, a scroll at the bottom margin
+constexpr std::string_view to_line_drawing = "\x1b(0";  // G0 is the VT100 line-drawing set
+constexpr std::string_view to_ascii = "\x1b(B";
 
 int shown_rows(const TerminalView& v) { return std::clamp(v.size.rows, 1, screen_rows); }
 int shown_columns(const TerminalView& v) { return std::clamp(v.size.columns, 1, screen_columns); }
@@ -52,11 +61,30 @@ std::string repeated(std::string_view piece, int n) {
   return s;
 }
 
+// The bytes that show `byte`, with a shift of character set first when
+// the set in force (`line_drawing`, which follows) is not the one it needs.
+void append_glyph(std::string& out, const TerminalCaps& caps, bool& line_drawing, std::uint8_t byte) {
+  if (caps.utf8) {
+    out += cp437_utf8(byte);
+    return;
+  }
+  const AsciiGlyph g = cp437_ascii(byte);
+  const bool drawn = g.line_drawing != 0;
+  if (drawn != line_drawing) {
+    out += drawn ? to_line_drawing : to_ascii;
+    line_drawing = drawn;
+  }
+  out += drawn ? g.line_drawing : g.ascii;
+}
+
 // The known cells from `from` up to `to` written again, or nothing if that
-// is `limit` bytes or more.
+// is `limit` bytes or more.  The way leaves the character set as it found
+// it, the shifts counted.
 std::string written_through(const TerminalView& v, int row, int from, int to, std::size_t limit) {
   std::string s;
-  for (int c = from; c < to && s.size() < limit; ++c) s += cp437_utf8(v.shown.at(row, c).byte);
+  bool line_drawing = v.line_drawing;
+  for (int c = from; c < to && s.size() < limit; ++c) append_glyph(s, v.caps, line_drawing, v.shown.at(row, c).byte);
+  if (line_drawing != v.line_drawing) s += v.line_drawing ? to_line_drawing : to_ascii;
   return s.size() < limit ? s : std::string{};
 }
 
@@ -107,11 +135,16 @@ void move_cursor(std::string& out, TerminalView& v, int row, int column) {
   v.cursor_column = column;
 }
 
-void blank_shadow(TerminalView& v) {
-  for (auto& row : v.shown.cells) row.fill(Cell{});
+// What the terminal leaves where it erased or scrolled in a line: blanks,
+// in our colours only with bce; without, the cell pass writes each again.
+void erase_rows(TerminalView& v, int from, int to) {
+  for (int r = from; r <= to; ++r) {
+    v.shown.cells[r - 1].fill(Cell{});
+    v.unpainted[r - 1].fill(!v.caps.bce);
+  }
 }
 
-bool blank(const Cell& c) { return c == Cell{}; }
+void blank_shadow(TerminalView& v) { erase_rows(v, 1, screen_rows); }
 
 void clear_terminal(std::string& out, TerminalView& v) {
   out += "\x1b[2J";  // in the colours set at take-over: the terminal erases in the current background
@@ -131,6 +164,8 @@ void take_over(std::string& out, TerminalView& v) {
     v.cursor_row = v.cursor_column = 1;  // setting the region homes the cursor
   }
   out += cell_attributes;
+  if (!v.caps.utf8) out += to_ascii;  // whatever set the last program left in force
+  v.line_drawing = false;
   clear_terminal(out, v);
   v.taken_over = true;
 }
@@ -142,7 +177,7 @@ bool clearing_pays(const TerminalView& v, const Screen& screen) {
   int differing = 0;
   for (int r = 1; r <= shown_rows(v); ++r) {
     for (int c = 1; c <= shown_columns(v); ++c) {
-      to_draw += blank(screen.at(r, c)) ? 0 : 1;
+      to_draw += v.caps.bce && screen.at(r, c) == Cell{} ? 0 : 1;
       differing += screen.at(r, c) == v.shown.at(r, c) ? 0 : 1;
     }
   }
@@ -171,7 +206,8 @@ void scroll_terminal(std::string& out, TerminalView& v, int n) {
   out += repeated(index_down, n);
   auto& cells = v.shown.cells;
   std::move(cells.begin() + n, cells.begin() + bottom, cells.begin());
-  for (int r = bottom - n; r < bottom; ++r) cells[r].fill(Cell{});
+  std::move(v.unpainted.begin() + n, v.unpainted.begin() + bottom, v.unpainted.begin());
+  erase_rows(v, bottom - n + 1, bottom);
 }
 
 void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
@@ -181,10 +217,12 @@ void send_differences(std::string& out, TerminalView& v, const Screen& screen) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& want = screen.at(r, c);
       Cell& have = v.shown.at(r, c);
-      if (want == have) continue;
+      bool& unpainted = v.unpainted[r - 1][c - 1];
+      if (want == have && !unpainted) continue;
       move_cursor(out, v, r, c);
-      out += cp437_utf8(want.byte);
+      append_glyph(out, v.caps, v.line_drawing, want.byte);
       have = want;
+      unpainted = false;
       // In the terminal's last column the cursor stays on the row, but
       // terminals disagree on its column (autowrap is off).
       v.cursor_column = c < v.size.columns ? c + 1 : 0;
@@ -289,6 +327,8 @@ std::string render_hand_back(TerminalView& view, const Screen& screen) {
     view.cursor_row = view.cursor_column = 1;
   }
   place_cursor(out, view, screen);
+  if (view.line_drawing) out += to_ascii;
+  view.line_drawing = false;
   out += autowrap_on;
   out += "\x1b[0m";
   show_cursor(out, view, true);

@@ -3,11 +3,13 @@
 // state, so that they can be checked without a terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "console/screen.h"
+#include "ports/terminal_caps.h"
 
 namespace vhf {
 
@@ -31,6 +33,13 @@ struct TerminalView {
   Screen shown;               // cells as the terminal shows them
   TerminalSize size;
   LineFeed line_feed = LineFeed::Unknown;
+  // What the terminal does of its own: an erase in the current colours or
+  // in its default ones (bce), and UTF-8 or no byte above 0x7F.
+  TerminalCaps caps;
+  bool line_drawing = false;  // the VT100 line-drawing set is in force (ESC ( 0)
+  // Blanks the terminal erased in its own default colours (no bce), not yet
+  // written in ours.
+  std::array<std::array<bool, screen_columns>, screen_rows> unpainted{};
   bool taken_over = false;    // our modes set (autowrap off, scroll region, colours), the terminal cleared
   int cursor_row = 0;         // where the terminal's cursor is; 0: unknown
   int cursor_column = 0;
@@ -44,7 +53,8 @@ int scroll_bottom(const TerminalView& view);
 // The fewest bytes that take the terminal's cursor from where it is to
 // (row, column), which must lie on the terminal: a full address, a move
 // along the row or the column, CR, LF, BS, IND, or the known cells in
-// between written again.  Does not change `view`.
+// between written again (with the shifts to and from the line-drawing set
+// that they need, and back to the set in force).  Does not change `view`.
 std::string cursor_motion(const TerminalView& view, int row, int column);
 
 // One screen operation as the bytes to write in one piece: the operation's

@@ -1,0 +1,202 @@
+// The renderer on terminals that do less than an xterm: one that is not
+// UTF-8 (no byte above 0x7F, box lines through the VT100 line-drawing set)
+// and one that erases in its own default colours (no bce).  Every update is
+// fed to a terminal of that kind, which must show every cell of every
+// screen light grey on black, and the character the cell holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "ports/cp437_ascii.h"
+#include "ports/memory_port.h"
+#include "ports/terminal_render.h"
+#include "terminal_model.h"
+
+namespace vhf {
+namespace {
+
+using vhf_test::TerminalModel;
+
+const char* kind_name(const TerminalCaps& caps) {
+  if (caps.utf8) return caps.bce ? "UTF-8, bce" : "UTF-8, no bce";
+  return caps.bce ? "not UTF-8, bce" : "not UTF-8, no bce";
+}
+
+// What a terminal of that kind is to show for a cell byte.
+std::string expected_glyph(const TerminalCaps& caps, std::uint8_t byte) {
+  if (caps.utf8) return std::string(cp437_utf8(byte));
+  const AsciiGlyph g = cp437_ascii(byte);
+  if (g.line_drawing == 0) return std::string(1, g.ascii);
+  TerminalModel drawn(1, 1, false, true);
+  vhf_test::feed(drawn, std::string("\x1b(0") + g.line_drawing);
+  return drawn.at(1, 1).glyph;
+}
+
+struct KindConsole final : Display {
+  TerminalModel terminal;
+  TerminalView view;
+  MemoryWorld no_keys;
+  MemoryPort keyboard{no_keys};
+  Console c{keyboard, *this};
+  std::vector<std::string> updates;
+  std::vector<std::string> mismatches;
+
+  explicit KindConsole(TerminalCaps caps) : terminal(25, 80, caps.utf8, caps.bce) {
+    view.caps = caps;
+    view.line_feed = LineFeed::DownOnly;  // the bytes reach the model as written, no driver between
+    // What an earlier program left: text in its colours and, where we
+    // shift sets ourselves, the line-drawing set in force.
+    vhf_test::feed(terminal, caps.utf8 ? "\x1b[35;44m#####" : "\x1b[35;44m#####\x1b(0");
+  }
+  void check(const Screen& s) {
+    for (int r = 1; r <= screen_rows; ++r) {
+      for (int col = 1; col <= screen_columns; ++col) {
+        const vhf_test::ModelCell& got = terminal.at(r, col);
+        const std::string where = std::to_string(r) + "," + std::to_string(col);
+        if (got.glyph != expected_glyph(view.caps, s.at(r, col).byte))
+          mismatches.push_back(where + ": '" + got.glyph + "' instead of '" + expected_glyph(view.caps, s.at(r, col).byte) + "'");
+        else if (got.background != 0 || (got.glyph != " " && got.foreground != 7))
+          mismatches.push_back(where + ": colours " + std::to_string(got.foreground) + " on " +
+                               std::to_string(got.background));
+      }
+    }
+  }
+  void show(const Screen& s, std::span<const Change> changes) override {
+    updates.push_back(render_update(view, s, changes));
+    vhf_test::feed(terminal, updates.back());
+    check(s);
+  }
+  void hand_back(const Screen& s) override {
+    updates.push_back(render_hand_back(view, s));
+    vhf_test::feed(terminal, updates.back());
+  }
+};
+
+const std::string rule = std::string(63, '\xCD');
+
+// The dialogue's kinds of screen: the title box, questions that scroll it
+// away, a reply typed and taken back, the results screen after a clear,
+// the closing screen.
+void dialogue_like_run(Console& c) {
+  clear_screen(c);
+  print_text(c, "\xC9" + rule + "\xBB");
+  end_line(c);
+  print_text(c, "\xBA        VHF TERRESTRIAL PROPAGATION - MODULE 3                 \xBA");
+  end_line(c);
+  print_text(c, "\xC8" + rule + "\xBC");
+  end_line(c);
+  for (int i = 0; i < 14; ++i) {
+    end_line(c);
+    put_chars(c, "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ? ");
+    set_cursor_visible(c, true);
+    put_chars(c, "1\x82");  // a character above 0x7F in the reply's place
+    erase_last_echo(c);
+    flush_changes(c);
+    put_chars(c, "00");
+    set_cursor_visible(c, false);
+    end_line(c);
+  }
+  clear_screen(c);
+  print_text(c, "\xC9" + rule + "\xBB");
+  end_line(c);
+  locate(c, 14, 1);
+  print_text(c, "RANGE WITH 50% RELIABILITY IS 115.3 MILES ");
+  clear_screen(c);
+  locate(c, 10, 25);
+  print_text(c, "\xF0\xF0\xF0 PROGRAM COMPLETED \xF0\xF0\xF0");
+  set_cursor_visible(c, true);
+}
+
+TEST(TerminalKinds, EveryCellOfEveryScreenAsThatTerminalShowsIt) {
+  for (bool utf8 : {true, false}) {
+    for (bool bce : {true, false}) {
+      const TerminalCaps caps{true, bce, utf8};
+      SCOPED_TRACE(kind_name(caps));
+      KindConsole t(caps);
+      dialogue_like_run(t.c);
+      ASSERT_TRUE(t.mismatches.empty()) << t.mismatches.size() << " cells wrong, the first " << t.mismatches.front();
+      close_screen(t.c);
+      EXPECT_TRUE(t.terminal.not_understood.empty()) << t.terminal.not_understood.front();
+      EXPECT_FALSE(t.terminal.line_drawing) << "the line-drawing set was left in force";
+      if (!utf8) {
+        for (const std::string& u : t.updates)
+          for (char b : u) ASSERT_GE(static_cast<signed char>(b), 0) << "a byte above 0x7F";
+      }
+    }
+  }
+}
+
+// With bce the screen's blanks are erased, not written: the bytes of a
+// clear do not grow with the blanks.
+TEST(TerminalKinds, BlanksAreWrittenOnlyWithoutBce) {
+  for (bool bce : {true, false}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    KindConsole t(TerminalCaps{true, bce, true});
+    clear_screen(t.c);
+    const std::size_t spaces = std::count(t.updates.back().begin(), t.updates.back().end(), ' ');
+    EXPECT_EQ(spaces, bce ? 0u : 25u * 80u);
+    const std::size_t after_clear = t.updates.size();
+    print_text(t.c, "X");
+    for (int i = 0; i < scroll_rows; ++i) end_line(t.c);  // the last one scrolls
+    std::size_t written = 0;
+    for (std::size_t i = after_clear; i < t.updates.size(); ++i)
+      written += std::count(t.updates[i].begin(), t.updates[i].end(), ' ');
+    EXPECT_EQ(written, bce ? 0u : 80u) << "the line scrolled in";
+  }
+}
+
+TerminalView on_row_3(int column, bool utf8, bool line_drawing, const std::string& cells) {
+  TerminalView v;
+  v.caps = TerminalCaps{true, true, utf8};
+  v.line_drawing = line_drawing;
+  v.line_feed = LineFeed::Returns;
+  v.taken_over = true;
+  v.cursor_row = 3;
+  v.cursor_column = column;
+  for (std::size_t i = 0; i < cells.size(); ++i) v.shown.at(3, column + static_cast<int>(i)).byte = static_cast<std::uint8_t>(cells[i]);
+  return v;
+}
+
+// The cost of writing cells again to move the cursor counts the shifts to
+// and from the line-drawing set, and the way leaves the set in force as it
+// found it.
+TEST(TerminalKinds, CursorMotionCountsTheShiftsOfCharacterSet) {
+  const std::string box = "\xCD\xCD";  // ══
+  struct Case {
+    const char* name;
+    TerminalView from;
+    int to;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8: a rule costs three bytes a cell", on_row_3(10, true, false, box), 12, "\x1b[2C"},
+      {"ASCII in force, over ASCII text", on_row_3(10, false, false, "ab"), 12, "ab"},
+      {"ASCII in force, over a rule: shift there and back", on_row_3(10, false, false, box), 12, "\x1b[2C"},
+      {"line drawing in force, over a rule", on_row_3(10, false, true, box), 12, "qq"},
+      {"line drawing in force, three cells of a rule", on_row_3(10, false, true, "\xCD\xCD\xCD"), 13, "qqq"},
+      {"line drawing in force, over ASCII text", on_row_3(10, false, true, "ab"), 12, "\x1b[2C"},
+      {"ASCII in force, one rule cell", on_row_3(10, false, false, "\xCD"), 11, "\x1b[C"},
+      {"line drawing in force, a blank", on_row_3(10, false, true, " "), 11, "\x1b[C"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(cursor_motion(k.from, 3, k.to), k.bytes);
+  }
+}
+
+TEST(TerminalKinds, TheTitleBoxThroughTheLineDrawingSet) {
+  KindConsole t(TerminalCaps{true, true, false});
+  clear_screen(t.c);
+  print_text(t.c, "\xC9" + rule + "\xBB");
+  end_line(t.c);
+  print_text(t.c, "\xBA AB \xBA");
+  // A shift only where the set changes; the blank after the first line
+  // is jumped, not written in the other set, and the one after B written.
+  EXPECT_EQ(t.updates.back(), "\n\rx\x1b[C\x1b(BAB \x1b(0x");
+  EXPECT_EQ(t.updates[t.updates.size() - 3], "\x1b(0l" + std::string(63, 'q') + "k");
+}
+
+}  // namespace
+}  // namespace vhf
