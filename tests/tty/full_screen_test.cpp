@@ -46,7 +46,7 @@ bool waits_for(ScreenRun& r, const std::string& question_end) {
 // at the model at each wait (with the question's index) and at the end
 // (with the number of questions).
 using ScreenCheck = std::function<void(const TerminalModel&, std::size_t)>;
-void answer_example_one(ScreenRun& r, const ScreenCheck& at_each_screen) {
+void answer_example_one(ScreenRun& r, const std::string& closing_line, const ScreenCheck& at_each_screen) {
   for (std::size_t i = 0; i < example_one_answers.size(); ++i) {
     ASSERT_TRUE(read_until(r.program, [&] { return waits_for(r, example_one_question_ends[i]); }, wait_limit))
         << "no question " << i + 1;
@@ -60,7 +60,7 @@ void answer_example_one(ScreenRun& r, const ScreenCheck& at_each_screen) {
   r.catch_up();
   at_each_screen(r.model, example_one_answers.size());
   EXPECT_TRUE(WIFEXITED(r.program.status) && WEXITSTATUS(r.program.status) == 0);
-  EXPECT_EQ(row_text(r.model, 10), "                        ≡≡≡ PROGRAM COMPLETED ≡≡≡");
+  EXPECT_EQ(row_text(r.model, 10), "                        " + closing_line);
   EXPECT_TRUE(r.model.not_understood.empty()) << r.model.not_understood.size() << " not understood, the first "
                                               << r.model.not_understood.front();
 }
@@ -75,12 +75,41 @@ std::string rule(const std::string& left, const std::string& line, const std::st
 // program's own platform.
 TEST(FullScreen, ExampleOneOnAUtf8Terminal) {
   ScreenRun r({"TERM=xterm-256color", "LC_ALL=C.UTF-8"}, true, true);
-  answer_example_one(r, [](const TerminalModel& m, std::size_t question) {
+  answer_example_one(r, "≡≡≡ PROGRAM COMPLETED ≡≡≡", [](const TerminalModel& m, std::size_t question) {
     // The box stands on the first screen and the results screen.
     if (question != 0 && question + 1 != example_one_answers.size()) return;
     EXPECT_EQ(row_text(m, 1), rule("╔", "═", "╗"));
     EXPECT_EQ(row_text(m, 2), "║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║");
     EXPECT_EQ(row_text(m, 3), rule("╚", "═", "╝"));
+  });
+}
+
+// xterm in the C locale read the UTF-8 box lines as C1 controls; now it
+// gets no byte above 0x7F, the box comes through the line-drawing set, and
+// the first answer, 150, is taken as 150.
+TEST(FullScreen, ExampleOneOnATerminalThatIsNotUtf8) {
+  ScreenRun r({"TERM=xterm-256color", "LC_ALL=C"}, false, true);
+  answer_example_one(r, "=== PROGRAM COMPLETED ===", [](const TerminalModel& m, std::size_t question) {
+    if (question != 0 && question + 1 != example_one_answers.size()) return;
+    EXPECT_EQ(row_text(m, 1), rule("┌", "─", "┐"));
+    EXPECT_EQ(row_text(m, 2), "│        VHF TERRESTRIAL PROPAGATION - MODULE 3                 │");
+    EXPECT_EQ(row_text(m, 3), rule("└", "─", "┘"));
+    for (int row : {1, 3})
+      for (int column = 1; column <= 65; ++column) EXPECT_TRUE(m.at(row, column).line_drawing) << row << "," << column;
+    EXPECT_TRUE(m.at(2, 1).line_drawing && m.at(2, 65).line_drawing && !m.at(2, 10).line_drawing);
+  });
+  for (char b : r.program.output) ASSERT_GE(static_cast<signed char>(b), 0) << "a byte above 0x7F";
+}
+
+// GNU screen's entries have no bce: a terminal that erases in its own
+// default colours must still show every cell light grey on black.
+TEST(FullScreen, ExampleOneOnATerminalWithoutBackgroundColourErase) {
+  ScreenRun r({"TERM=screen", "LC_ALL=C.UTF-8"}, true, false);
+  answer_example_one(r, "≡≡≡ PROGRAM COMPLETED ≡≡≡", [](const TerminalModel& m, std::size_t question) {
+    int wrong = 0;
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column) wrong += m.at(row, column).background != 0;
+    EXPECT_EQ(wrong, 0) << "cells not on black at question " << question + 1 << " (14: the closing screen)";
   });
 }
 
