@@ -29,20 +29,12 @@ results_screen=$(
   echo "          2) QUIT"
   echo "                   ENTER CHOICE (1 or 2): ?"
 )
-answers=(150 YES 100 50 100 6 2 1 6 2 1 0.5)
-# What each question shows last, without the trailing blank the pane drops.
-waits=("30 FEET? ENTER YES OR NO: ?" "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ?"
-       "ENTER HEIGHT OF LOWER ANTENNA IN FEET: ?" "ENTER TRANSMITTER POWER OUTPUT IN WATTS: ?"
-       "ENTER TRANSMITTING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?"
-       "IN DB FOR LENGTH ACTUALLY USED-ENTER AS POSITIVE VALUE: ?" "IF NONE, ENTER 0 : ?"
-       "ENTER RECEIVING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?" "FOR LENGTH ACTUALLY USED: ?"
-       "RELAY LOSSES IN DB. IF NONE , ENTER 0 :?" "IF NOT KNOWN, TRY 3 TIMES THE SENSITIVITY FIGURE :?"
-       "                   ENTER CHOICE (1 or 2): ?")
+answers=("${example_one_answers[@]}")
+waits=("${example_one_questions[@]:1}")  # each after the one answered
 
 rows_1_to_24() { tty_screen | sed -n '1,24p'; }
 results_shown() { [[ "$(rows_1_to_24)" == "$results_screen" ]]; }
-# The question waiting for its answer stands on the cursor's row.
-waiting_for() { [[ "$(tty_line "$(($(tty_cursor | cut -d, -f2) + 1))")" == "$1" ]] && [[ $(tty_cursor) == *,1 ]]; }
+waiting_for() { tty_waiting_for "$@"; }
 
 expect_end() {
   local want=$1 how=$2 status

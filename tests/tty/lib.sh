@@ -99,3 +99,18 @@ tty_status() {
 
 # True when the terminal settings after the run equal those before it.
 tty_settings_kept() { cmp -s "$TTY_WORK/before" "$TTY_WORK/after"; }
+
+# Example 1: its twelve answers, and what each question shows last (the
+# menu's after them), without the trailing blank the pane drops.
+example_one_answers=(150 YES 100 50 100 6 2 1 6 2 1 0.5)
+example_one_questions=("ENTER FREQUENCY IN MHZ. ?" "30 FEET? ENTER YES OR NO: ?"
+  "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ?" "ENTER HEIGHT OF LOWER ANTENNA IN FEET: ?"
+  "ENTER TRANSMITTER POWER OUTPUT IN WATTS: ?" "ENTER TRANSMITTING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?"
+  "IN DB FOR LENGTH ACTUALLY USED-ENTER AS POSITIVE VALUE: ?" "IF NONE, ENTER 0 : ?"
+  "ENTER RECEIVING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?" "FOR LENGTH ACTUALLY USED: ?"
+  "RELAY LOSSES IN DB. IF NONE , ENTER 0 :?" "IF NOT KNOWN, TRY 3 TIMES THE SENSITIVITY FIGURE :?"
+  "                   ENTER CHOICE (1 or 2): ?")
+
+# True when the question $1 waits for its answer: it stands on the
+# cursor's row, and the cursor shows.
+tty_waiting_for() { [[ "$(tty_line "$(($(tty_cursor | cut -d, -f2) + 1))")" == "$1" ]] && [[ $(tty_cursor) == *,1 ]]; }
