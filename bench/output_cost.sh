@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the Example 1 dialogue costs on a real terminal: every byte the
 # program writes and every write call, captured with strace while tmux
-# plays the operator (80 x 25, TERM=xterm-256color), beside what the
+# plays the operator (80 x 25, a UTF-8 locale), once as TERM=xterm-256color
+# (its entry has background-colour erase) and once as TERM=tmux-256color
+# (its entry has not: the blanks are written), beside what the
 # renderer sends for each kind of screen operation when the same keys are
 # replayed in memory (bench/output_ops.cpp).  The two totals must agree,
 # which checks the replay; the strace count is itself checked first on
@@ -44,10 +46,6 @@ if [[ $(count_writes "$work/check") != "3 5007" ]]; then
   exit 1
 fi
 
-printf '%s\r' "${answers[@]}" | "$ops_tool" >"$work/ops"
-
-tmux -L "$sock" new-session -d -x 80 -y 25 \
-  "TERM=xterm-256color strace -qq -e trace=write -e signal=none -o $work/trace $prog; echo done >$work/done; sleep 60"
 wait_for() {  # polls the pane for text, ten seconds at most
   for _ in $(seq 200); do
     tmux -L "$sock" capture-pane -p | grep -qF -- "$1" && return 0
@@ -56,11 +54,19 @@ wait_for() {  # polls the pane for text, ten seconds at most
   echo "timed out waiting for: $1" >&2
   exit 1
 }
-wait_for "ENTER FREQUENCY IN MHZ."
 prompts=("30 FEET? ENTER YES OR NO: ? " "HIGHER ANTENNA, IN FEET: ? " "LOWER ANTENNA IN FEET: ? "
          "IN WATTS: ? " "TRANSMITTING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ? " "POSITIVE VALUE: ? "
          "IF NONE, ENTER 0 : ? " "RECEIVING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ? " "FOR LENGTH ACTUALLY USED: ? "
          "IF NONE , ENTER 0 :? " "SENSITIVITY FIGURE :? " "ENTER CHOICE (1 or 2): ? " "PROGRAM COMPLETED")
+
+measure() {  # $1: the terminal type
+echo "=== TERM=$1"
+rm -f "$work/done"
+printf '%s\r' "${answers[@]}" | "$ops_tool" "$1" >"$work/ops"
+tmux -L "$sock" kill-server 2>/dev/null || true
+tmux -L "$sock" new-session -d -x 80 -y 25 \
+  "TERM=$1 LC_ALL=C.UTF-8 strace -qq -e trace=write -e signal=none -o $work/trace $prog; echo done >$work/done; sleep 60"
+wait_for "ENTER FREQUENCY IN MHZ."
 for i in "${!answers[@]}"; do
   # One key at a time, as a person types.
   a=${answers[$i]}
@@ -91,3 +97,8 @@ printf '%-24s %10s %7s %7s %12s\n' "operation kind" operations writes bytes "idl
 field kind | awk -F'|' '{ printf "%-24s %10d %7d %7d %12d\n", $1, $2, $3, $4, $5; o += $2; w += $3; b += $4; i += $5 }
   END { printf "%-24s %10d %7d %7d %12d\n", "all", o, w, b, i }'
 echo "(idle writes: operations that changed nothing a person sees and still wrote)"
+echo
+}
+
+measure xterm-256color
+measure tmux-256color

@@ -3,16 +3,20 @@
 // the text that becomes visible, and what the renderer sends for each
 // operation, grouped by the kind of operation.  The output-cost script
 // checks the renderer's total here against the bytes the built program
-// really writes to a terminal.
+// really writes to a terminal.  An argument names the terminal type, whose
+// database entry decides whether blanks are erased or written (UTF-8 is
+// taken, as the script runs the program in a UTF-8 locale).
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "app/session.h"
 #include "console/cp437.h"
 #include "ports/memory_port.h"
+#include "ports/terminal_caps.h"
 #include "ports/terminal_render.h"
 
 namespace {
@@ -105,12 +109,16 @@ struct CostedDisplay final : Display {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   const std::string keys{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   MemoryWorld world;
   type_bytes(world, keys);
   const std::size_t keystrokes = world.keys.size();
   CostedDisplay display(world);
+  if (argc > 1) {
+    display.view.caps = terminal_caps_for(argv[1], STDOUT_FILENO);
+    display.view.caps.utf8 = true;
+  }
   Console console(display.inner, display);
   run_session(console);
 
