@@ -5,6 +5,7 @@
 // screen light grey on black, and the character the cell holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,16 +45,19 @@ struct KindConsole final : Display {
   std::vector<std::string> updates;
   std::vector<std::string> mismatches;
 
-  explicit KindConsole(TerminalCaps caps) : terminal(25, 80, caps.utf8, caps.bce) {
+  explicit KindConsole(TerminalCaps caps, int rows = 25, int columns = 80)
+      : terminal(rows, columns, caps.utf8, caps.bce) {
     view.caps = caps;
+    view.size = TerminalSize{rows, columns};
     view.line_feed = LineFeed::DownOnly;  // the bytes reach the model as written, no driver between
     // What an earlier program left: text in its colours and, where we
     // shift sets ourselves, the line-drawing set in force.
     vhf_test::feed(terminal, caps.utf8 ? "\x1b[35;44m#####" : "\x1b[35;44m#####\x1b(0");
   }
+  // The screen as far as the terminal shows it.
   void check(const Screen& s) {
-    for (int r = 1; r <= screen_rows; ++r) {
-      for (int col = 1; col <= screen_columns; ++col) {
+    for (int r = 1; r <= std::min(screen_rows, terminal.rows); ++r) {
+      for (int col = 1; col <= std::min(screen_columns, terminal.columns); ++col) {
         const vhf_test::ModelCell& got = terminal.at(r, col);
         const std::string where = std::to_string(r) + "," + std::to_string(col);
         if (got.glyph != expected_glyph(view.caps, s.at(r, col).byte))
@@ -110,21 +114,38 @@ void dialogue_like_run(Console& c) {
   set_cursor_visible(c, true);
 }
 
+struct Kind {
+  TerminalCaps caps;
+  int rows, columns;
+};
+
+std::vector<Kind> every_kind() {
+  std::vector<Kind> kinds;
+  for (bool utf8 : {true, false})
+    for (bool bce : {true, false})
+      for (auto [rows, columns] : {std::pair{25, 80}, {20, 60}, {30, 100}})
+        kinds.push_back(Kind{TerminalCaps{true, bce, utf8}, rows, columns});
+  return kinds;
+}
+
 TEST(TerminalKinds, EveryCellOfEveryScreenAsThatTerminalShowsIt) {
-  for (bool utf8 : {true, false}) {
-    for (bool bce : {true, false}) {
-      const TerminalCaps caps{true, bce, utf8};
-      SCOPED_TRACE(kind_name(caps));
-      KindConsole t(caps);
-      dialogue_like_run(t.c);
-      ASSERT_TRUE(t.mismatches.empty()) << t.mismatches.size() << " cells wrong, the first " << t.mismatches.front();
-      close_screen(t.c);
-      EXPECT_TRUE(t.terminal.not_understood.empty()) << t.terminal.not_understood.front();
-      EXPECT_FALSE(t.terminal.line_drawing) << "the line-drawing set was left in force";
-      if (!utf8) {
-        for (const std::string& u : t.updates)
-          for (char b : u) ASSERT_GE(static_cast<signed char>(b), 0) << "a byte above 0x7F";
-      }
+  for (const Kind& kind : every_kind()) {
+    SCOPED_TRACE(std::string(kind_name(kind.caps)) + ", " + std::to_string(kind.columns) + "x" +
+                 std::to_string(kind.rows));
+    KindConsole t(kind.caps, kind.rows, kind.columns);
+    dialogue_like_run(t.c);
+    // A repaint, as after a resize or a stop, trusts nothing the terminal
+    // shows.
+    t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
+    vhf_test::feed(t.terminal, t.updates.back());
+    t.check(t.c.screen);
+    ASSERT_TRUE(t.mismatches.empty()) << t.mismatches.size() << " cells wrong, the first " << t.mismatches.front();
+    close_screen(t.c);
+    EXPECT_TRUE(t.terminal.not_understood.empty()) << t.terminal.not_understood.front();
+    EXPECT_FALSE(t.terminal.line_drawing) << "the line-drawing set was left in force";
+    if (!kind.caps.utf8) {
+      for (const std::string& u : t.updates)
+        for (char b : u) ASSERT_GE(static_cast<signed char>(b), 0) << "a byte above 0x7F";
     }
   }
 }
