@@ -20,6 +20,10 @@ EarthModel earth_model_for(Single antenna_case) {
   return {decimal_literal(114.8), whole_literal(20)};
 }
 
+// The fourth-power model's log range, before the shorter of the two is
+// taken.
+Single earth_log_range_of(Single earth_term_db) { return store_single(widen(earth_term_db) / whole_literal(40)); }
+
 // One level's pass.  The three logarithms are taken in the order frequency,
 // higher antenna, lower antenna (each a stored Single, so holding it in a
 // local changes nothing) and the sum around them is rounded only in
@@ -39,7 +43,7 @@ void solve_level(const LinkInputs& in, const EarthModel& earth, int i, LevelResu
                                            (widen(log10_of(in.frequency_mhz)) * whole_literal(20)));
   statement_end_check(FaultSite::FreeSpaceTerm);
 
-  out.earth_log_range[i] = store_single(widen(out.earth_term_db[i]) / whole_literal(40));
+  out.earth_log_range[i] = earth_log_range_of(out.earth_term_db[i]);
   statement_end_check(FaultSite::EarthLogRange);
 
   out.free_space_log_range[i] = store_single(widen(out.free_space_term_db[i]) / whole_literal(20));
@@ -71,6 +75,13 @@ void solve_ranges(const LinkInputs& in, LevelResults& out) {
     out.level_index = store_single(whole_literal(1) + widen(out.level_index));
     statement_end_check(FaultSite::LevelIndex);
   }
+}
+
+// Formed again from the stored term: a finite term over 40 cannot fault.
+// Equal logs keep the fourth-power model, as the solver does.
+bool free_space_limits(const LevelResults& out, int level) {
+  const auto i = static_cast<std::size_t>(level);
+  return widen(earth_log_range_of(out.earth_term_db[i])) > widen(out.free_space_log_range[i]);
 }
 
 }  // namespace vhf

@@ -58,9 +58,9 @@ ParsedNumber parse_radix(std::string_view s) {
     too_big = too_big || value > 65535;
   }
   const int consumed = static_cast<int>(i);
-  if (!any || too_big) return {0, consumed};
+  if (!any || too_big) return {0, consumed, false};
   const int as_signed = value >= 32768 ? static_cast<int>(value) - 65536 : static_cast<int>(value);
-  return {whole_literal(as_signed), consumed};
+  return {whole_literal(as_signed), consumed, true};
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ ParsedNumber parse_number(std::string_view s) {
     for (++i; i < s.size() && is_digit(s[i]); ++i, ++digits, ++fraction_digits)
       if (digits < max_digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
   }
-  if (digits == 0) return {0, static_cast<int>(i)};
+  if (digits == 0) return {0, static_cast<int>(i), false};
 
   bool valid = digits <= max_digits;
   bool has_exponent = false;
@@ -99,21 +99,21 @@ ParsedNumber parse_number(std::string_view s) {
     const std::size_t first_digit = j;
     for (; j < s.size() && is_digit(s[j]); ++j)
       if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
-    if (j == first_digit) return {0, static_cast<int>(i)};  // 12E, 3DB: the whole value is 0
+    if (j == first_digit) return {0, static_cast<int>(i), false};  // 12E, 3DB: the whole value is 0
     has_exponent = true;
     if (exponent_negative) exponent = -exponent;
     i = j;
   }
   const long scale = exponent - fraction_digits;
   if (has_exponent && (scale < -306 || scale > 306)) valid = false;
-  if (!valid) return {0, static_cast<int>(i)};
+  if (!valid) return {0, static_cast<int>(i), false};
 
   Extended value = static_cast<Extended>(mantissa);
   if (scale >= 0)
     value = value * ten_to_the(static_cast<int>(scale));
   else
     value = value / ten_to_the(static_cast<int>(-scale));
-  return {negative ? -value : value, static_cast<int>(i)};
+  return {negative ? -value : value, static_cast<int>(i), true};
 }
 
 Extended next_number_item(ReplyLine& r) {

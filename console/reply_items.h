@@ -28,6 +28,10 @@ void skip_blanks(ReplyLine& reply);
 struct ParsedNumber {
   Extended value = 0;
   int consumed = 0;
+  // False when the text holds no number of either form, or one that reads
+  // as 0 by rule (19 digits, 12E, a scale past 306, &H10000): the dialogue
+  // never looks, a table of answers must not take such a cell for 0.
+  bool valid = false;
 };
 // Reads a number in the decimal or the & radix form from the start of `text`.
 ParsedNumber parse_number(std::string_view text);
