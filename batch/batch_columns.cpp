@@ -1,0 +1,114 @@
+#include "batch/batch_columns.h"
+
+#include <algorithm>
+
+#include "batch/joined.h"
+
+namespace vhf {
+namespace {
+
+struct KnownColumn {
+  std::string_view name;
+  Answer answer;
+  bool metres;
+};
+
+// The answers' columns in the order of Answer, then the two heights in
+// metres.
+constexpr std::array<KnownColumn, answer_count + 2> known_columns = {{
+    {"frequency_mhz", Answer::Frequency, false},
+    {"higher_ft", Answer::HigherAntenna, false},
+    {"lower_ft", Answer::LowerAntenna, false},
+    {"power_w", Answer::Power, false},
+    {"tx_gain_dbi", Answer::TxGain, false},
+    {"tx_line_loss_db", Answer::TxLineLoss, false},
+    {"tx_extra_loss_db", Answer::TxExtraLoss, false},
+    {"rx_gain_dbi", Answer::RxGain, false},
+    {"rx_line_loss_db", Answer::RxLineLoss, false},
+    {"rx_extra_loss_db", Answer::RxExtraLoss, false},
+    {"required_uv", Answer::RequiredLevel, false},
+    {"higher_m", Answer::HigherAntenna, true},
+    {"lower_m", Answer::LowerAntenna, true},
+}};
+
+constexpr std::string_view antennas_name = "antennas";
+
+const KnownColumn* known_column(std::string_view name) {
+  for (const KnownColumn& k : known_columns)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+std::string_view without_blanks(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string quoted(std::string_view name) { return joined({"'", name, "'"}); }
+
+bool listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The one column an answer came from, or the complaint about it.
+bool place_column(BatchLayout& layout, const KnownColumn& k, int index, std::string& complaint) {
+  int& column = layout.answer_column[static_cast<std::size_t>(k.answer)];
+  if (column != no_column) {
+    complaint = joined({"both ", quoted(layout.names[static_cast<std::size_t>(column)]), " and ", quoted(k.name),
+                        " give the same answer"});
+    return false;
+  }
+  column = index;
+  if (k.answer == Answer::HigherAntenna) layout.higher_in_metres = k.metres;
+  if (k.answer == Answer::LowerAntenna) layout.lower_in_metres = k.metres;
+  return true;
+}
+
+}  // namespace
+
+std::string_view answer_column_name(Answer which) { return known_columns[static_cast<std::size_t>(which)].name; }
+
+bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, BatchLayout& layout,
+                 std::string& complaint) {
+  layout = BatchLayout{};
+  layout.answer_column.fill(no_column);
+  if (!header.problem.empty()) {
+    complaint = joined({"header row: ", header.problem});
+    return false;
+  }
+  for (std::size_t i = 0; i < field_count(header); ++i) {
+    const std::string_view name = without_blanks(field(header, i));
+    if (listed(layout.names, name)) {
+      complaint = joined({"column ", quoted(name), " appears twice"});
+      return false;
+    }
+    layout.names.emplace_back(name);
+    const int index = static_cast<int>(i);
+    if (const KnownColumn* k = known_column(name)) {
+      if (!place_column(layout, *k, index, complaint)) return false;
+    } else if (name == antennas_name) {
+      layout.antennas_column = index;
+    } else if (!name.starts_with('_') && !listed(keep, name)) {
+      complaint = joined({"unknown column ", quoted(name), " (carry a column of your own as _name or with --keep)"});
+      return false;
+    }
+  }
+  for (const std::string& name : keep) {
+    if (!listed(layout.names, name)) {
+      complaint = joined({"--keep ", name, ": no such column"});
+      return false;
+    }
+  }
+  for (int a = 0; a < answer_count; ++a) {
+    if (layout.answer_column[static_cast<std::size_t>(a)] != no_column) continue;
+    const auto which = static_cast<Answer>(a);
+    complaint = joined({"missing column ", quoted(answer_column_name(which))});
+    if (which == Answer::HigherAntenna) complaint += " (or 'higher_m')";
+    if (which == Answer::LowerAntenna) complaint += " (or 'lower_m')";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vhf

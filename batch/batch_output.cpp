@@ -1,0 +1,247 @@
+// Inputs go out as they came, results as numbers, and what a row did not
+// reach stays empty (CSV) or null (JSON).
+#include "batch/batch_output.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <unistd.h>
+
+#include "calc/link_budget.h"
+#include "calc/range_solver.h"
+
+namespace vhf {
+namespace {
+
+constexpr std::size_t flush_at = std::size_t{1} << 16;
+
+void put(BatchOutput& out, std::string_view text) {
+  if (out.write_error == 0) out.pending += text;
+}
+
+// "range_mi_99_9" for the level labelled "99.9".
+std::string level_column(std::string_view prefix, const ReliabilityLevel& level) {
+  std::string name(prefix);
+  for (const char* p = level.percent_label; *p != '\0'; ++p) name += *p == '.' ? '_' : *p;
+  return name;
+}
+
+struct LevelColumns {
+  std::array<std::string, 6> range_mi, range_km, limit;
+};
+
+const LevelColumns& level_columns() {
+  static const LevelColumns columns = [] {
+    LevelColumns c;
+    for (std::size_t k = 0; k < reliability_levels.size(); ++k) {
+      c.range_mi[k] = level_column("range_mi_", reliability_levels[k]);
+      c.range_km[k] = level_column("range_km_", reliability_levels[k]);
+      c.limit[k] = level_column("limit_", reliability_levels[k]);
+    }
+    return c;
+  }();
+  return columns;
+}
+
+// ------------------------------------------------------------ CSV
+
+void put_csv_field(BatchOutput& out, std::string_view text) {
+  const char needs_quotes[] = {out.delimiter, '"', '\r', '\n', '\0'};
+  if (text.find_first_of(needs_quotes) == std::string_view::npos) {
+    put(out, text);
+    return;
+  }
+  std::string quoted = "\"";
+  for (const char ch : text) quoted += ch == '"' ? std::string_view("\"\"") : std::string_view(&ch, 1);
+  quoted += '"';
+  put(out, quoted);
+}
+
+// ------------------------------------------------------------ JSON
+
+// Bytes 0x80 and up that start a well-formed UTF-8 sequence: its length;
+// 0 for any other byte (a lone continuation, an overlong form, a
+// surrogate, a code point past U+10FFFF, a cut sequence).
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
+// A JSON string of the bytes as given; a byte that is not UTF-8 becomes
+// U+FFFD, since JSON text is Unicode.
+void put_json_string(BatchOutput& out, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    const auto ch = static_cast<unsigned char>(s[i]);
+    if (ch >= 0x80) {
+      const std::size_t length = utf8_sequence(s, i);
+      text += length == 0 ? std::string_view("\\ufffd") : s.substr(i, length);
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    switch (ch) {
+      case '"': text += "\\\""; break;
+      case '\\': text += "\\\\"; break;
+      case '\n': text += "\\n"; break;
+      case '\r': text += "\\r"; break;
+      case '\t': text += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          text += "\\u00";
+          text += hex[ch >> 4];
+          text += hex[ch & 15];
+        } else {
+          text += static_cast<char>(ch);
+        }
+    }
+    ++i;
+  }
+  text += '"';
+  put(out, text);
+}
+
+// ------------------------------------------------------------ both
+
+// One line of the output: the header (CSV only) or a row, through the same
+// list of columns, so that the two cannot disagree.
+struct Line {
+  BatchOutput& out;
+  bool header = false;
+  bool first = true;
+
+  void separate() {
+    if (!first) put(out, out.format == BatchFormat::Csv ? std::string_view(&out.delimiter, 1) : ",");
+    first = false;
+  }
+  // Starts a column; true when its value is wanted after it.
+  bool key(std::string_view name) {
+    separate();
+    if (header) {
+      put_csv_field(out, name);
+      return false;
+    }
+    if (out.format == BatchFormat::Json) {
+      put_json_string(out, name);
+      put(out, ":");
+    }
+    return true;
+  }
+  // A text value; `known` false for one the row did not reach.
+  void text(std::string_view name, bool known, std::string_view value) {
+    if (!key(name)) return;
+    if (out.format == BatchFormat::Csv)
+      put_csv_field(out, known ? value : "");
+    else if (known)
+      put_json_string(out, value);
+    else
+      put(out, "null");
+  }
+  // A number; the text is formed only when it is shown.
+  template <typename Text>
+  void number(std::string_view name, bool known, Text value_text) {
+    if (!key(name)) return;
+    if (known)
+      put(out, value_text());
+    else if (out.format == BatchFormat::Json)
+      put(out, "null");
+  }
+};
+
+void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
+  const auto given = [&record](std::size_t i) { return i < field_count(record); };
+  for (std::size_t i = 0; i < layout.names.size(); ++i)
+    if (static_cast<int>(i) != layout.antennas_column)
+      line.text(layout.names[i], given(i), given(i) ? field(record, i) : "");
+
+  // The case the row used, or an antennas cell as given when it was not
+  // one.
+  const auto antennas = static_cast<std::size_t>(layout.antennas_column);
+  if (row.antennas_known)
+    line.text("antennas", true, antenna_case_name(row.antenna_case));
+  else if (layout.antennas_column != no_column && given(antennas))
+    line.text("antennas", true, field(record, antennas));
+  else
+    line.text("antennas", false, "");
+  line.number("allowable_loss_db", row.allowable_known, [&row] { return single_text(row.allowable_loss_db); });
+  line.number("sigma_db", row.sigma_known, [&row] { return single_text(row.inputs.location_sigma_db); });
+
+  const LevelColumns& columns = level_columns();
+  const auto range = [&row](std::size_t k) { return row.results.range_miles[k + 1]; };
+  const auto reached = [&row](std::size_t k) { return static_cast<int>(k) < row.levels_done; };
+  for (std::size_t k = 0; k < 6; ++k)
+    line.number(columns.range_mi[k], reached(k), [&] { return single_text(range(k)); });
+  if (line.out.km)
+    for (std::size_t k = 0; k < 6; ++k)
+      line.number(columns.range_km[k], reached(k), [&] { return km_text(range(k)); });
+  for (std::size_t k = 0; k < 6; ++k) {
+    const bool free_space = reached(k) && free_space_limits(row.results, static_cast<int>(k) + 1);
+    line.text(columns.limit[k], reached(k), free_space ? "free-space" : "fourth-power");
+  }
+  line.text("error", !row.error.empty(), row.error);
+}
+
+}  // namespace
+
+std::string single_text(Single value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string km_text(Single miles) {
+  // Up to 39 digits before the point for the largest Single.
+  char text[64];
+  const double km = static_cast<double>(miles) * 1.609344;
+  const auto end = std::to_chars(text, text + sizeof text, km, std::chars_format::fixed, 3).ptr;
+  return std::string(text, end);
+}
+
+void write_header(BatchOutput& out, const BatchLayout& layout) {
+  if (out.format == BatchFormat::Json) return;  // every line names its own keys
+  Line line{out, true};
+  put_columns(line, layout, CsvRecord{}, RowOutcome{});
+  put(out, "\n");
+}
+
+void write_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
+  if (out.format == BatchFormat::Json) put(out, "{");
+  Line line{out};
+  put_columns(line, layout, record, row);
+  put(out, out.format == BatchFormat::Json ? "}\n" : "\n");
+  if (out.pending.size() >= flush_at) flush_output(out);
+}
+
+bool flush_output(BatchOutput& out) {
+  std::size_t done = 0;
+  while (out.write_error == 0 && done < out.pending.size()) {
+    const ssize_t n = ::write(out.fd, out.pending.data() + done, out.pending.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) out.write_error = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  out.pending.clear();
+  return out.write_error == 0;
+}
+
+}  // namespace vhf

@@ -1,0 +1,37 @@
+// The batch's output: a header and one line per row, as CSV or as JSON
+// Lines, gathered in a buffer and written in large pieces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "batch/batch_columns.h"
+#include "batch/batch_row.h"
+#include "batch/csv_reader.h"
+#include "numbers/number_model.h"
+
+namespace vhf {
+
+enum class BatchFormat { Csv, Json };
+
+struct BatchOutput {
+  int fd = -1;
+  BatchFormat format = BatchFormat::Csv;
+  bool km = false;
+  char delimiter = ',';
+  std::string pending;
+  int write_error = 0;  // errno of the first write that failed; nothing is written after it
+};
+
+// The shortest text that reads back (strtof) as the same Single: "115.33".
+std::string single_text(Single value);
+// Miles to kilometres in binary64, three decimals, a tie to the even last
+// digit: "185.606".
+std::string km_text(Single miles);
+
+void write_header(BatchOutput& out, const BatchLayout& layout);
+void write_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row);
+// Writes what is buffered; false once a write has failed.
+bool flush_output(BatchOutput& out);
+
+}  // namespace vhf

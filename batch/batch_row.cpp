@@ -1,0 +1,181 @@
+// A row's run ends where the dialogue's would: a fault throws ProgramEnd at
+// the statement that found it.  Here that is the end of the row, not of the
+// program; the values the row reached stay in its outcome.
+#include "batch/batch_row.h"
+
+#include <algorithm>
+#include <array>
+
+#include "batch/fault_sentence.h"
+#include "batch/joined.h"
+#include "calc/link_answers.h"
+#include "calc/link_budget.h"
+#include "calc/range_solver.h"
+#include "console/reply_items.h"
+#include "numbers/faults.h"
+#include "numbers/program_end.h"
+
+namespace vhf {
+namespace {
+
+// The item takers' blanks.
+std::string_view without_blanks(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\n");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\n") - first + 1);
+}
+
+// A cell as given, in quotes, cut short if it is long.
+std::string shown(std::string_view cell) {
+  constexpr std::size_t longest = 40;
+  if (cell.size() <= longest) return joined({"\"", cell, "\""});
+  return joined({"\"", cell.substr(0, longest), "...\""});
+}
+
+struct NamedCase {
+  std::string_view name;
+  AntennaCase antenna_case;
+};
+constexpr std::array<NamedCase, 3> antenna_case_names = {{
+    {"both-higher", BothHigh},
+    {"both-lower", BothLow},
+    {"mixed", OneHighOneLow},
+}};
+
+bool read_antennas_cell(std::string_view cell, AntennaCase& antenna_case, std::string& problem) {
+  const std::string_view name = without_blanks(cell);
+  for (const NamedCase& n : antenna_case_names) {
+    if (n.name == name) {
+      antenna_case = n.antenna_case;
+      return true;
+    }
+  }
+  problem = joined({"not an antenna case in antennas: ", shown(cell), " (both-higher, both-lower or mixed)"});
+  return false;
+}
+
+// The row's cells, handed to the calculation at each answer's moment.  A
+// height in metres becomes feet there, in Extended, so that it is rounded
+// to a Single once, by the answer's own store.
+struct CellAnswers final : AnswerSource {
+  std::array<Extended, answer_count> values{};
+  bool higher_in_metres = false;
+  bool lower_in_metres = false;
+  bool antennas_given = false;
+  AntennaCase given_case = BothHigh;
+  bool reached_antennas = false;
+
+  Extended number(Answer which) override {
+    const Extended value = values[static_cast<std::size_t>(which)];
+    const bool metres = (which == Answer::HigherAntenna && higher_in_metres) ||
+                        (which == Answer::LowerAntenna && lower_in_metres);
+    return metres ? value / decimal_literal(0.3048) : value;
+  }
+
+  // The frequency has been converted: the location variability is known.
+  // A derived case needs the stored heights; it is settled after the
+  // answers, which is early enough, since only the solver reads the case.
+  AntennaCase antenna_case() override {
+    reached_antennas = true;
+    return given_case;
+  }
+};
+
+// Every cell the row's answers come from; false with every bad cell named.
+bool read_cells(const BatchLayout& layout, const CsvRecord& record, CellAnswers& answers, std::string& error) {
+  std::string problem;
+  const auto add = [&error, &problem] { error += (error.empty() ? "" : "; ") + problem; };
+  for (int a = 0; a < answer_count; ++a) {
+    const int column = layout.answer_column[static_cast<std::size_t>(a)];
+    const std::string& name = layout.names[static_cast<std::size_t>(column)];
+    if (!read_number_cell(field(record, static_cast<std::size_t>(column)), name,
+                          answers.values[static_cast<std::size_t>(a)], problem))
+      add();
+  }
+  answers.higher_in_metres = layout.higher_in_metres;
+  answers.lower_in_metres = layout.lower_in_metres;
+  if (layout.antennas_column != no_column) {
+    const std::string_view cell = field(record, static_cast<std::size_t>(layout.antennas_column));
+    // An empty cell is a row without the column: its case is derived.
+    answers.antennas_given = !without_blanks(cell).empty();
+    if (answers.antennas_given && !read_antennas_cell(cell, answers.given_case, problem)) add();
+  }
+  return error.empty();
+}
+
+void calculate(CellAnswers& answers, RowOutcome& out) {
+  take_answers(answers, out.inputs);
+  if (!answers.antennas_given)
+    out.inputs.antenna_case = derived_antenna_case(out.inputs.higher_antenna_ft, out.inputs.lower_antenna_ft);
+  out.antennas_known = true;
+  out.antenna_case = static_cast<AntennaCase>(array_index(out.inputs.antenna_case));
+  out.allowable_loss_db = compute_allowable_loss(out.inputs);
+  out.allowable_known = true;
+  margins_for_levels(out.allowable_loss_db, out.inputs.location_sigma_db, out.results);
+  solve_ranges(out.inputs, out.results);
+}
+
+}  // namespace
+
+bool read_number_cell(std::string_view cell, std::string_view column, Extended& value, std::string& problem) {
+  const std::string_view item = without_blanks(cell);
+  if (item.empty()) {
+    problem = joined({"no number in ", column, ": the cell is empty"});
+    return false;
+  }
+  const ParsedNumber n = parse_number(item);
+  if (!n.valid || static_cast<std::size_t>(n.consumed) != item.size() || item.size() > reply_limit) {
+    problem = joined({"not a number in ", column, ": ", shown(cell)});
+    return false;
+  }
+  value = n.value;
+  return true;
+}
+
+std::string_view antenna_case_name(AntennaCase antenna_case) {
+  for (const NamedCase& n : antenna_case_names)
+    if (n.antenna_case == antenna_case) return n.name;
+  return {};
+}
+
+AntennaCase derived_antenna_case(Single higher_antenna_ft, Single lower_antenna_ft) {
+  const Extended thirty_ft = whole_literal(30);
+  const Extended higher = widen(higher_antenna_ft);
+  const Extended lower = widen(lower_antenna_ft);
+  if (higher > thirty_ft && lower > thirty_ft) return BothHigh;
+  if (higher < thirty_ft && lower < thirty_ft) return BothLow;
+  return OneHighOneLow;
+}
+
+RowOutcome run_row(const BatchLayout& layout, const CsvRecord& record) {
+  RowOutcome out;
+  if (!record.problem.empty()) {
+    out.error = record.problem;
+    return out;
+  }
+  if (field_count(record) != layout.names.size()) {
+    out.error = joined({std::to_string(field_count(record)), " fields where the header has ",
+                        std::to_string(layout.names.size())});
+    return out;
+  }
+  CellAnswers answers;
+  if (!read_cells(layout, record, answers, out.error)) return out;
+  if (answers.antennas_given) {
+    out.antennas_known = true;
+    out.antenna_case = answers.given_case;
+  }
+
+  reset_faults();
+  try {
+    calculate(answers, out);
+  } catch (const ProgramEnd& end) {
+    out.error = fault_sentence(end.fault_number, end.fault_location);
+  }
+  reset_faults();
+  out.sigma_known = answers.reached_antennas;
+  // The solver's counter stops at the level whose pass faulted.
+  out.levels_done = std::clamp(array_index(out.results.level_index) - 1, 0, 6);
+  return out;
+}
+
+}  // namespace vhf

@@ -1,0 +1,30 @@
+// A whole batch run: the input read row by row, each row calculated and
+// written before the next is read.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/batch_output.h"
+
+namespace vhf {
+
+struct BatchOptions {
+  std::string input;  // a file; empty or "-" for standard input
+  BatchFormat format = BatchFormat::Csv;
+  bool km = false;
+  std::vector<std::string> keep;
+  char delimiter = ',';
+};
+
+// Exit statuses of a batch run.
+inline constexpr int batch_all_rows_computed = 0;
+inline constexpr int batch_row_errors = 1;  // also: the output could not be written
+inline constexpr int batch_usage_error = 2;
+
+// Reads from `input_fd` when the options name no file.  Messages go to
+// `err`, each one line that starts "vhfrange: ".
+int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FILE* err);
+
+}  // namespace vhf

@@ -1,0 +1,149 @@
+// The batch's output as a spreadsheet or a JSON reader takes it: every
+// number reads back as the Single it was, every input as it was given.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "batch/batch_columns.h"
+#include "batch/batch_output.h"
+#include "batch/batch_row.h"
+#include "batch/csv_reader.h"
+#include "batch_fixture.h"
+
+using namespace vhf;
+
+namespace {
+
+std::uint32_t bits_of(Single s) {
+  std::uint32_t b;
+  std::memcpy(&b, &s, sizeof b);
+  return b;
+}
+
+// The whole output of a header and its rows, written through a memory file.
+std::string output_of(const std::string& input, BatchFormat format, bool km = false, char delimiter = ',') {
+  CsvReader reader;
+  reader.fd = memory_file(input);
+  reader.delimiter = delimiter;
+  CsvRecord record;
+  BatchLayout layout;
+  std::string complaint;
+  EXPECT_TRUE(read_record(reader, record));
+  EXPECT_TRUE(read_layout(record, {}, layout, complaint)) << complaint;
+  BatchOutput out{memory_file(""), format, km, delimiter, {}, 0};
+  write_header(out, layout);
+  while (read_record(reader, record)) write_row(out, layout, record, run_row(layout, record));
+  EXPECT_TRUE(flush_output(out));
+  const std::string all = file_contents(out.fd);
+  close(out.fd);
+  close(reader.fd);
+  return all;
+}
+
+const std::string header =
+    "_site,frequency_mhz,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
+    "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv\n";
+const std::string inputs_out =
+    "_site,frequency_mhz,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
+    "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv,";
+const std::string results_out =
+    "antennas,allowable_loss_db,sigma_db,range_mi_50,range_mi_75,range_mi_90,range_mi_95,range_mi_99,"
+    "range_mi_99_9,limit_50,limit_75,limit_90,limit_95,limit_99,limit_99_9,error\n";
+
+}  // namespace
+
+TEST(BatchNumbers, ShortestTextThatReadsBackAsTheSameSingle) {
+  const struct {
+    Single value;
+    const char* text;
+  } cases[] = {
+      {115.33F, "115.33"},       {8.68321991F, "8.68322"}, {169.0103F, "169.0103"}, {0.0F, "0"},
+      {-0.0F, "-0"},             {1E20F, "1e+20"},         {3.40282347E38F, "3.4028235e+38"},
+      {1E-45F, "1e-45"},         {0.0001F, "1e-04"},       {0.09F, "0.09"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(single_text(c.value), c.text);
+    EXPECT_EQ(bits_of(std::strtof(single_text(c.value).c_str(), nullptr)), bits_of(c.value)) << c.text;
+  }
+}
+
+// The Single in miles times 1.609344 in binary64, to three decimals.  Above
+// 2^48 km a binary64 is a whole number of sixteenths, and an odd number of
+// them lies exactly halfway between two thousandths: it goes to the even
+// one.
+TEST(BatchNumbers, KilometresToThreeDecimalsTiesToEven) {
+  const struct {
+    const char* miles;
+    const char* km;
+  } cases[] = {
+      {"115.330002", "185.606"},
+      {"0", "0.000"},
+      {"0.0399999991", "0.064"},
+      {"1.75000053e+14", "281635285437266.312"},  // ...266.3125 exactly
+      {"1.7500007e+14", "281635312437578.188"},   // ...578.1875 exactly
+      {"3.40282347e+38", "547631352868636588325131052597125316608.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(km_text(std::strtof(c.miles, nullptr)), c.km) << c.miles;
+}
+
+TEST(BatchOutput, CsvHeaderAndRows) {
+  const std::string out = output_of(header +
+                                        "hill,150,100,50,100,6,2,1,6,2,1,0.5\n"
+                                        "\"a, \"\"b\"\"\",150,100,50,abc,6,2,1,6,2,1,0.5\n",
+                                    BatchFormat::Csv);
+  EXPECT_EQ(out, inputs_out + results_out +
+                     "hill,150,100,50,100,6,2,1,6,2,1,0.5,both-higher,169.0103,8.68322,115.33,88.49,61.13,50.55,"
+                     "36.53,25.11,fourth-power,fourth-power,fourth-power,fourth-power,fourth-power,fourth-power,\n"
+                     "\"a, \"\"b\"\"\",150,100,50,abc,6,2,1,6,2,1,0.5,,,,,,,,,,,,,,,,"
+                     "\"not a number in power_w: \"\"abc\"\"\"\n");
+}
+
+// A row that faults at its first range keeps the antenna case, the
+// allowable loss and the location variability.
+TEST(BatchOutput, JsonLinesWithNullForWhatARowDidNotReach) {
+  const std::string out =
+      output_of("frequency_mhz,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
+                "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv,_note\n"
+                "150,100,50,100,1E37,2,1,6,2,1,0.5,\"tab\there \\ \"\"q\"\" \x01 caf\xC3\xA9 \xFF\"\n",
+                BatchFormat::Json, true);
+  EXPECT_EQ(out,
+            "{\"frequency_mhz\":\"150\",\"higher_ft\":\"100\",\"lower_ft\":\"50\",\"power_w\":\"100\","
+            "\"tx_gain_dbi\":\"1E37\",\"tx_line_loss_db\":\"2\",\"tx_extra_loss_db\":\"1\",\"rx_gain_dbi\":\"6\","
+            "\"rx_line_loss_db\":\"2\",\"rx_extra_loss_db\":\"1\",\"required_uv\":\"0.5\","
+            "\"_note\":\"tab\\there \\\\ \\\"q\\\" \\u0001 caf\xC3\xA9 \\ufffd\","
+            "\"antennas\":\"both-higher\",\"allowable_loss_db\":1e+37,\"sigma_db\":8.68322,"
+            "\"range_mi_50\":null,\"range_mi_75\":null,\"range_mi_90\":null,\"range_mi_95\":null,"
+            "\"range_mi_99\":null,\"range_mi_99_9\":null,"
+            "\"range_km_50\":null,\"range_km_75\":null,\"range_km_90\":null,\"range_km_95\":null,"
+            "\"range_km_99\":null,\"range_km_99_9\":null,"
+            "\"limit_50\":null,\"limit_75\":null,\"limit_90\":null,\"limit_95\":null,\"limit_99\":null,"
+            "\"limit_99_9\":null,\"error\":\"overflow (6) at 404: range beyond single precision\"}\n");
+}
+
+TEST(BatchOutput, KilometreColumnsFollowTheMiles) {
+  const std::string out = output_of(header + "hill,150,100,50,100,6,2,1,6,2,1,0.5\n", BatchFormat::Csv, true);
+  const std::string first_line = out.substr(0, out.find('\n'));
+  EXPECT_NE(first_line.find("range_mi_99_9,range_km_50,range_km_75,range_km_90,range_km_95,range_km_99,"
+                            "range_km_99_9,limit_50"),
+            std::string::npos);
+  EXPECT_NE(out.find(",25.11,185.606,142.411,98.379,81.352,58.789,40.411,fourth-power,"), std::string::npos);
+}
+
+// The output keeps the input's delimiter; a field that holds it is quoted.
+TEST(BatchOutput, SemicolonsInSemicolonsOut) {
+  const std::string out = output_of(
+      "_site;frequency_mhz;higher_ft;lower_ft;power_w;tx_gain_dbi;tx_line_loss_db;tx_extra_loss_db;"
+      "rx_gain_dbi;rx_line_loss_db;rx_extra_loss_db;required_uv\n"
+      "a;b,c;150;100;50;100;6;2;1;6;2;1;0.5\n"
+      "\"a;b,c\";150;100;50;100;6;2;1;6;2;1;0.5\n",
+      BatchFormat::Csv, false, ';');
+  // Too many fields: the first twelve stand in the input columns.
+  EXPECT_NE(out.find("\na;b,c;150;100;50;100;6;2;1;6;2;1;;;;;;;;;;;;;;;;13 fields where the header has 12\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n\"a;b,c\";150;100;50;100;6;2;1;6;2;1;0.5;both-higher;169.0103;8.68322;115.33;"),
+            std::string::npos)
+      << out;
+}

@@ -1,0 +1,159 @@
+// A whole batch run: its exit status, its one-line complaints before any
+// output, and output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "batch/batch_run.h"
+#include "batch_fixture.h"
+
+using namespace vhf;
+
+namespace {
+
+struct BatchResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The status and what went to stderr; the output is the caller's.
+BatchResult run_with(const BatchOptions& options, int in, int out) {
+  BatchResult r;
+  char* err_text = nullptr;
+  std::size_t err_size = 0;
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  r.status = run_batch(options, in, out, err);
+  std::fclose(err);
+  r.err.assign(err_text, err_size);
+  std::free(err_text);
+  return r;
+}
+
+BatchResult run_on(const std::string& input, const BatchOptions& options = {}) {
+  const int in = memory_file(input);
+  const int out = memory_file("");
+  BatchResult r = run_with(options, in, out);
+  r.out = file_contents(out);
+  close(in);
+  close(out);
+  return r;
+}
+
+const std::string header =
+    "frequency_mhz,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
+    "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv";
+const std::string good_row = "150,100,50,100,6,2,1,6,2,1,0.5";
+
+std::size_t lines_in(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
+TEST(BatchRun, StatusZeroWhenEveryRowComputedOneWhenAnyDidNot) {
+  const BatchResult good = run_on(header + "\n" + good_row + "\n" + good_row + "\n");
+  EXPECT_EQ(good.status, batch_all_rows_computed);
+  EXPECT_EQ(lines_in(good.out), 3U);
+  EXPECT_EQ(good.err, "");
+
+  // Every row keeps its place, the bad one included, and the run goes on.
+  const BatchResult one_bad = run_on(header + "\n" + good_row + "\n150,100,50,0,6,2,1,6,2,1,0.5\n" + good_row + "\n");
+  EXPECT_EQ(one_bad.status, batch_row_errors);
+  EXPECT_EQ(lines_in(one_bad.out), 4U);
+  EXPECT_EQ(one_bad.err, "");
+}
+
+TEST(BatchRun, AHeaderAloneIsAHeaderOut) {
+  const BatchResult r = run_on(header + "\n");
+  EXPECT_EQ(r.status, batch_all_rows_computed);
+  EXPECT_EQ(lines_in(r.out), 1U);
+  BatchOptions json;
+  json.format = BatchFormat::Json;
+  EXPECT_EQ(run_on(header, json).out, "");
+}
+
+// One line on stderr, nothing on stdout, status 2.
+TEST(BatchRun, ABadHeaderIsAUsageErrorBeforeAnyOutput) {
+  const std::string power_less = header.substr(0, header.find(",power_w")) + header.substr(header.find(",tx_gain"));
+  const struct {
+    std::string input;
+    std::vector<std::string> keep;
+    const char* message;
+  } cases[] = {
+      {"", {}, "vhfrange: standard input: no header row (the input is empty)\n"},
+      {"\n\n", {}, "vhfrange: standard input: no header row (the input is empty)\n"},
+      {header + ",site\n", {},
+       "vhfrange: standard input: unknown column 'site' (carry a column of your own as _name or with --keep)\n"},
+      {power_less + "\n", {}, "vhfrange: standard input: missing column 'power_w'\n"},
+      {"frequency_mhz\n", {}, "vhfrange: standard input: missing column 'higher_ft' (or 'higher_m')\n"},
+      {header + ",higher_m\n", {}, "vhfrange: standard input: both 'higher_ft' and 'higher_m' give the same answer\n"},
+      {header + ",power_w\n", {}, "vhfrange: standard input: column 'power_w' appears twice\n"},
+      {header + ",\n", {},
+       "vhfrange: standard input: unknown column '' (carry a column of your own as _name or with --keep)\n"},
+      {header + "\n", {"site"}, "vhfrange: standard input: --keep site: no such column\n"},
+      {"\"frequency_mhz\n", {}, "vhfrange: standard input: header row: a quoted field without its closing quote\n"},
+  };
+  for (const auto& c : cases) {
+    BatchOptions options;
+    options.keep = c.keep;
+    const BatchResult r = run_on(c.input, options);
+    EXPECT_EQ(r.status, batch_usage_error) << c.input;
+    EXPECT_EQ(r.err, c.message) << c.input;
+    EXPECT_EQ(r.out, "") << c.input;
+  }
+}
+
+// Blanks around names are dropped; the byte-order mark a spreadsheet
+// writes is passed over; --keep carries a column without a leading "_".
+TEST(BatchRun, HeadersAsSpreadsheetsWriteThem) {
+  BatchOptions options;
+  options.keep = {"site"};
+  const BatchResult r = run_on("\xEF\xBB\xBFsite, " + header + " \r\nhill," + good_row + "\r\n", options);
+  EXPECT_EQ(r.status, batch_all_rows_computed) << r.err;
+  EXPECT_EQ(r.out.substr(0, 20), "site,frequency_mhz,h");
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 9), "hill,150,");
+}
+
+TEST(BatchRun, AFileThatCannotBeReadIsAUsageError) {
+  BatchOptions options;
+  options.input = "/nonexistent/links.csv";
+  BatchResult r = run_on("", options);
+  EXPECT_EQ(r.status, batch_usage_error);
+  EXPECT_EQ(r.err, "vhfrange: cannot read /nonexistent/links.csv: No such file or directory\n");
+  options.input = "/";
+  r = run_on("", options);
+  EXPECT_EQ(r.status, batch_usage_error);
+  EXPECT_EQ(r.err, "vhfrange: cannot read /: Is a directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(BatchRun, OutputThatCannotBeWrittenIsStatusOneWithAMessage) {
+  const int in = memory_file(header + "\n" + good_row + "\n");
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const BatchResult r = run_with({}, in, full);
+  EXPECT_EQ(r.status, batch_row_errors);
+  EXPECT_EQ(r.err, "vhfrange: cannot write the output: No space left on device\n");
+  close(full);
+  close(in);
+}
+
+// A reader that has gone asked for no more: the run stops without a word,
+// and its status says not every row was delivered.
+TEST(BatchRun, AReaderThatHasGoneEndsTheRunQuietly) {
+  std::string input = header + "\n";
+  for (int i = 0; i < 5000; ++i) input += good_row + "\n";
+  const int in = memory_file(input);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  const BatchResult r = run_with({}, in, fds[1]);
+  EXPECT_EQ(r.status, batch_row_errors);
+  EXPECT_EQ(r.err, "");
+  close(fds[1]);
+  close(in);
+}
