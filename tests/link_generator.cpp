@@ -160,7 +160,7 @@ bool as_small_whole(const Decimal& v, std::int64_t& whole) {
 // What an operator adds around the number and the parser passes over:
 // blanks before, a "+", a unit or a second item after.
 std::string decorated(Draw& d, std::string text) {
-  if (d.percent(3) && text[0] != '-' && text[0] != '&') text.insert(0, "+");
+  if (d.percent(3) && text[0] != '-' && text[0] != '&') text.insert(text.begin(), '+');
   if (d.percent(4)) text.insert(0, std::string(static_cast<std::size_t>(d.between(1, 3)), ' '));
   if (d.percent(4)) {
     static constexpr std::array<std::string_view, 5> tails = {" DB", " MHZ", ",5", " 7", "FT"};

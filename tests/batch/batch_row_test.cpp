@@ -163,8 +163,11 @@ TEST(BatchRows, WorkedExamples) {
   };
   for (const auto& e : examples) {
     expect_ranges(outcome_of(e.line), e.miles, e.line);
-    std::string derived = e.line;
-    derived.replace(derived.find(','), derived.find(',', derived.find(',') + 1) - derived.find(','), ",");
+    // The same with the antennas cell left empty.
+    const std::string line = e.line;
+    const std::size_t case_start = line.find(',') + 1;
+    std::string derived;
+    derived.append(line, 0, case_start).append(line, line.find(',', case_start));
     expect_ranges(outcome_of(derived), e.miles, derived);
   }
   const RowOutcome first = outcome_of(examples[0].line);
