@@ -1,11 +1,12 @@
 // vhfrange: how far a VHF link reaches, asked and answered on an 80 x 25
-// text screen.
+// text screen, or worked out for a table of links at once (--batch).
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 #include "app/options.h"
 #include "app/session.h"
+#include "batch/batch_run.h"
 #include "console/screen.h"
 #include "ports/system_port.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   // Help, version and usage errors are answered before the terminal is
   // taken over, so they leave it exactly as it was.
   const vhf::CommandLine line = vhf::parse_command_line(argc, argv);
+  if (line.command == vhf::Command::Batch) return vhf::run_batch(line.batch, STDIN_FILENO, STDOUT_FILENO, stderr);
   if (line.command != vhf::Command::Dialogue) return vhf::answer_command_line(line, stdout, stderr);
 
   vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);

@@ -14,16 +14,24 @@ namespace {
 
 // Every option the program knows.  One that belongs to a single mode is
 // listed here too and checked against the mode after the loop, so that it
-// is told apart from an option that does not exist at all.
+// is told apart from an option that does not exist at all.  The batch
+// options have no short form; their codes lie above every character.
+enum BatchOption : int { BatchFlag = 256, FormatOption, KmOption, KeepOption, DelimiterOption };
+
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {"batch", no_argument, nullptr, BatchFlag},
+    {"format", required_argument, nullptr, FormatOption},
+    {"km", no_argument, nullptr, KmOption},
+    {"keep", required_argument, nullptr, KeepOption},
+    {"delimiter", required_argument, nullptr, DelimiterOption},
     {nullptr, 0, nullptr, 0},
 };
 const char short_options[] = "hV";
 
 CommandLine usage_error(std::string complaint) {
-  return {Command::UsageError, std::move(complaint)};
+  return {Command::UsageError, std::move(complaint), {}};
 }
 
 // getopt_long has just returned '?' for argv[optind - 1] or for the short
@@ -31,8 +39,12 @@ CommandLine usage_error(std::string complaint) {
 CommandLine unknown_option(char* argv[]) {
   const std::string argument = argv[optind - 1];
   if (optopt != 0 && argument.starts_with("--")) {
-    // A known long option given a value it does not take: --help=x.
-    return usage_error("option '" + argument.substr(0, argument.find('=')) + "' takes no value");
+    const std::string name = argument.substr(0, argument.find('='));
+    // A known long option without the value it needs (--format at the end),
+    // or given one it does not take (--help=x).
+    const bool takes_value = optopt == FormatOption || optopt == KeepOption || optopt == DelimiterOption;
+    if (takes_value && name.size() == argument.size()) return usage_error("option '" + name + "' needs a value");
+    return usage_error("option '" + name + "' takes no value");
   }
   if (optopt != 0) return usage_error(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
   return usage_error("unknown option '" + argument + "'");
@@ -48,45 +60,81 @@ int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
   return exit_write_error;
 }
 
+// One character that cannot start or end a quoted field: not a quote and
+// not a line end.
+bool usable_delimiter(const char* text) {
+  return text[0] != '\0' && text[1] == '\0' && text[0] != '"' && text[0] != '\n' && text[0] != '\r';
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char* argv[]) {
   if (argc <= 1) return {};
   optind = 0;  // glibc: start afresh, so that the parser can run more than once
   opterr = 0;  // the complaints are ours, in our words
+  bool batch = false;
+  std::string batch_only;  // the first batch option seen, for its complaint
+  BatchOptions options;
   int code;
-  while ((code = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
+  int index = 0;
+  while ((code = getopt_long(argc, argv, short_options, long_options, &index)) != -1) {
+    if (code >= FormatOption && batch_only.empty()) batch_only = std::string("--") + long_options[index].name;
     switch (code) {
-      case 'h': return {Command::Help, {}};
-      case 'V': return {Command::Version, {}};
+      case 'h': return {Command::Help, {}, {}};
+      case 'V': return {Command::Version, {}, {}};
+      case BatchFlag: batch = true; break;
+      case FormatOption:
+        if (std::strcmp(optarg, "csv") == 0) {
+          options.format = BatchFormat::Csv;
+        } else if (std::strcmp(optarg, "json") == 0) {
+          options.format = BatchFormat::Json;
+        } else {
+          return usage_error("unknown format '" + std::string(optarg) + "' (csv or json)");
+        }
+        break;
+      case KmOption: options.km = true; break;
+      case KeepOption: options.keep.emplace_back(optarg); break;
+      case DelimiterOption:
+        if (!usable_delimiter(optarg))
+          return usage_error("the delimiter must be one character, not a quote or a line end: '" +
+                             std::string(optarg) + "'");
+        options.delimiter = optarg[0];
+        break;
       default: return unknown_option(argv);
     }
   }
-  if (optind < argc) return usage_error("unexpected argument '" + std::string(argv[optind]) + "'");
-  return {};
+  if (!batch) {
+    if (!batch_only.empty()) return usage_error("option '" + batch_only + "' needs --batch");
+    if (optind < argc) return usage_error("unexpected argument '" + std::string(argv[optind]) + "'");
+    return {};
+  }
+  if (optind < argc) options.input = argv[optind++];
+  if (optind < argc)
+    return usage_error("--batch reads one file; unexpected argument '" + std::string(argv[optind]) + "'");
+  return {Command::Batch, {}, std::move(options)};
 }
 
 std::string help_text() {
   return "Usage: vhfrange [OPTION]\n"
-         "How far a VHF terrestrial radio link reaches.  On an 80 x 25 text screen it\n"
-         "asks for the frequency, the antenna heights, the transmitter power, the\n"
-         "antenna gains, the line and additional losses and the required received\n"
-         "signal level, then shows the range in miles at 50, 75, 90, 95, 99 and\n"
-         "99.9 % reliability.\n"
-         "\n"
-         "Keys: Enter ends an answer; Backspace or Left arrow erases a character;\n"
-         "Escape erases the whole answer; Ctrl+C ends the program; Ctrl+Z suspends it.\n"
-         "\n"
-         "When standard input is not a terminal, each line of it is one answer; when\n"
-         "standard output is not a terminal, it gets a plain transcript:\n"
+         "  or:  vhfrange --batch [BATCH OPTION]... [FILE]\n"
+         "How far a VHF terrestrial radio link reaches: it asks on an 80 x 25 text\n"
+         "screen for the frequency, antenna heights, power, gains, losses and required\n"
+         "signal level, and shows the range in miles at 50 to 99.9 % reliability.\n"
+         "Keys: Enter ends an answer, Backspace or Left arrow erases a character,\n"
+         "Escape the whole answer; Ctrl+C ends the program, Ctrl+Z suspends it.\n"
+         "An answer file on standard input gives a plain transcript on standard output:\n"
          "  printf '%s\\n' 150 YES 100 50 100 6 2 1 6 2 1 0.5 2 | vhfrange | grep MILES\n"
          "\n"
-         "Options:\n"
-         "  -h, --help     print this help and exit\n"
-         "  -V, --version  print the version and exit\n"
+         "  -h, --help         print this help and exit\n"
+         "  -V, --version      print the version and exit\n"
+         "      --batch        one link per row of the CSV FILE (none or -: standard\n"
+         "                     input), the results of each as a row of CSV; with\n"
+         "      --format=json  JSON Lines instead     --km  the ranges in km as well\n"
+         "      --keep=NAME    carry column NAME      --delimiter=C  fields split by C\n"
          "\n"
-         "Exit status: 0 when the dialogue ends, 2 for a wrong command line.\n"
-         "Full documentation: man vhfrange\n";
+         "Exit status: 0 when the dialogue ends or every row computed, 1 when a row\n"
+         "had an error or output failed, 2 for a wrong command line or header.\n"
+         "Full documentation, with the columns: man vhfrange\n";
 }
 
 std::string version_text() {
@@ -101,7 +149,8 @@ int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err)
     case Command::UsageError:
       std::fprintf(err, "vhfrange: %s\nTry 'vhfrange --help'.\n", line.complaint.c_str());
       return exit_usage;
-    case Command::Dialogue: break;
+    case Command::Dialogue:
+    case Command::Batch: break;
   }
   return 0;
 }

@@ -5,19 +5,22 @@
 #include <cstdio>
 #include <string>
 
+#include "batch/batch_options.h"
+
 namespace vhf {
 
 // Exit statuses of the command line itself; the dialogue's own end is 0.
 inline constexpr int exit_write_error = 1;
 inline constexpr int exit_usage = 2;
 
-enum class Command { Dialogue, Help, Version, UsageError };
+enum class Command { Dialogue, Batch, Help, Version, UsageError };
 
 struct CommandLine {
   Command command = Command::Dialogue;
   // For a usage error: the line that names what was wrong, without the
   // program name and the pointer to --help that follow it on stderr.
   std::string complaint;
+  BatchOptions batch;  // for Command::Batch
 };
 
 // Reads the arguments with getopt_long (which may reorder argv, as it does

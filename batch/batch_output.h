@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "batch/batch_columns.h"
+#include "batch/batch_options.h"
 #include "batch/batch_row.h"
 #include "batch/csv_reader.h"
 #include "numbers/number_model.h"
 
 namespace vhf {
-
-enum class BatchFormat { Csv, Json };
 
 struct BatchOutput {
   int fd = -1;

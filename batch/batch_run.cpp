@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "batch/batch_columns.h"
+#include "batch/batch_output.h"
 #include "batch/batch_row.h"
 #include "batch/csv_reader.h"
 #include "batch/joined.h"

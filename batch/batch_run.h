@@ -3,20 +3,10 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
-#include "batch/batch_output.h"
+#include "batch/batch_options.h"
 
 namespace vhf {
-
-struct BatchOptions {
-  std::string input;  // a file; empty or "-" for standard input
-  BatchFormat format = BatchFormat::Csv;
-  bool km = false;
-  std::vector<std::string> keep;
-  char delimiter = ',';
-};
 
 // Exit statuses of a batch run.
 inline constexpr int batch_all_rows_computed = 0;

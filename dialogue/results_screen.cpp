@@ -12,11 +12,10 @@
 #include "numbers/picture.h"
 
 namespace vhf {
-namespace {
 
 // In the sixth picture "_" makes the "." after it plain text, so that
 // "99.9%" does not start a field.
-constexpr std::array<std::string_view, 6> range_pictures = {
+const std::array<std::string_view, 6> range_pictures = {
     "RANGE WITH 50% RELIABILITY IS ###.# MILES ",
     "RANGE WITH 75% RELIABILITY IS ###.# MILES ",
     "RANGE WITH 90% RELIABILITY IS ###.# MILES ",
@@ -24,6 +23,8 @@ constexpr std::array<std::string_view, 6> range_pictures = {
     "RANGE WITH 99% RELIABILITY IS ###.# MILES ",
     "RANGE WITH 99_.9% RELIABILITY IS ###.# MILES ",
 };
+
+namespace {
 
 void blank_lines(Console& c, int n) {
   while (n-- > 0) end_line(c);

@@ -43,15 +43,27 @@ Answer answer(const CommandLine& line) {
   return a;
 }
 
+struct ParseCase {
+  std::vector<std::string> args;
+  Command command;
+  std::string complaint;
+};
+
+void expect_parses(const std::vector<ParseCase>& cases) {
+  for (const ParseCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.complaint, c.complaint);
+  }
+}
+
 }  // namespace
 
 TEST(CommandLine, EachArgumentListAsksForOneThing) {
-  struct Case {
-    std::vector<std::string> args;
-    Command command;
-    std::string complaint;
-  };
-  const std::vector<Case> cases = {
+  expect_parses({
       {{}, Command::Dialogue, ""},
       {{"--help"}, Command::Help, ""},
       {{"-h"}, Command::Help, ""},
@@ -76,15 +88,7 @@ TEST(CommandLine, EachArgumentListAsksForOneThing) {
       {{"--", "--help"}, Command::UsageError, "unexpected argument '--help'"},
       {{""}, Command::UsageError, "unexpected argument ''"},
       {{"--"}, Command::Dialogue, ""},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args) shown += "[" + a + "]";
-    SCOPED_TRACE(shown);
-    const CommandLine line = parse(c.args);
-    EXPECT_EQ(line.command, c.command);
-    EXPECT_EQ(line.complaint, c.complaint);
-  }
+  });
 }
 
 TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
@@ -137,4 +141,47 @@ TEST(CommandLine, HelpThatCannotBeWrittenIsStatusOne) {
             "vhfrange: cannot write to standard output: No space left on device\n");
   std::free(err_text);
   std::fclose(full);
+}
+
+// --batch allows one operand, the input; the batch options need --batch.
+TEST(CommandLine, BatchOptions) {
+  expect_parses({
+      {{"--batch"}, Command::Batch, ""},
+      {{"--batch", "links.csv"}, Command::Batch, ""},
+      {{"links.csv", "--batch"}, Command::Batch, ""},
+      {{"--batch", "-"}, Command::Batch, ""},
+      {{"--batch", "--", "-odd.csv"}, Command::Batch, ""},
+      {{"--bat", "--form=json", "--km", "--keep", "site", "--keep=id", "--delim=;"}, Command::Batch, ""},
+      {{"--batch", "a.csv", "b.csv"}, Command::UsageError, "--batch reads one file; unexpected argument 'b.csv'"},
+      {{"--km"}, Command::UsageError, "option '--km' needs --batch"},
+      {{"--format=json", "--km"}, Command::UsageError, "option '--format' needs --batch"},
+      {{"--keep", "site", "x.csv"}, Command::UsageError, "option '--keep' needs --batch"},
+      {{"--delimiter=;"}, Command::UsageError, "option '--delimiter' needs --batch"},
+      {{"--batch", "--format=xml"}, Command::UsageError, "unknown format 'xml' (csv or json)"},
+      {{"--batch", "--format"}, Command::UsageError, "option '--format' needs a value"},
+      {{"--batch", "--keep"}, Command::UsageError, "option '--keep' needs a value"},
+      {{"--batch", "--km=yes"}, Command::UsageError, "option '--km' takes no value"},
+      {{"--batch=x"}, Command::UsageError, "option '--batch' takes no value"},
+      {{"--batch", "--delimiter=;;"}, Command::UsageError,
+       "the delimiter must be one character, not a quote or a line end: ';;'"},
+      {{"--batch", "--delimiter="}, Command::UsageError,
+       "the delimiter must be one character, not a quote or a line end: ''"},
+      {{"--batch", "--delimiter=\""}, Command::UsageError,
+       "the delimiter must be one character, not a quote or a line end: '\"'"},
+      {{"--batch", "--help"}, Command::Help, ""},
+      {{"--batch", "--foo"}, Command::UsageError, "unknown option '--foo'"},
+  });
+
+  const CommandLine line = parse({"--batch", "--format=json", "--km", "--keep", "site", "--keep=id",
+                                  "--delimiter", ";", "links.csv"});
+  EXPECT_EQ(line.batch.input, "links.csv");
+  EXPECT_EQ(line.batch.format, BatchFormat::Json);
+  EXPECT_TRUE(line.batch.km);
+  EXPECT_EQ(line.batch.keep, (std::vector<std::string>{"site", "id"}));
+  EXPECT_EQ(line.batch.delimiter, ';');
+  const CommandLine plain = parse({"--batch"});
+  EXPECT_EQ(plain.batch.input, "");
+  EXPECT_EQ(plain.batch.format, BatchFormat::Csv);
+  EXPECT_FALSE(plain.batch.km);
+  EXPECT_EQ(plain.batch.delimiter, ',');
 }
