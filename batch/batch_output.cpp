@@ -45,9 +45,14 @@ const LevelColumns& level_columns() {
 
 // ------------------------------------------------------------ CSV
 
+bool needs_quotes(std::string_view text, char delimiter) {
+  for (const char ch : text)
+    if (ch == delimiter || ch == '"' || ch == '\r' || ch == '\n') return true;
+  return false;
+}
+
 void put_csv_field(BatchOutput& out, std::string_view text) {
-  const char needs_quotes[] = {out.delimiter, '"', '\r', '\n', '\0'};
-  if (text.find_first_of(needs_quotes) == std::string_view::npos) {
+  if (!needs_quotes(text, out.delimiter)) {
     put(out, text);
     return;
   }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The README's examples are true of the built program: every indented block
 # that begins with a `$ ` command naming vhfrange is run as shown (with the
-# program first on PATH, in an empty directory), and the lines shown under
-# the commands must come out in that order ("..." stands for lines left
-# out).  A result line ends in exactly one blank, which the README notes
+# program first on PATH, in an empty directory, holding the files the block
+# shows with `$ cat NAME`), and the lines shown under the commands must come
+# out in that order ("..." stands for lines left out).  A result line ends in exactly one blank, which the README notes
 # rather than shows.  The man page quotes the same figures for its limits.
 # Run as: bash docs_test.sh /path/to/build/app/vhfrange
 set -u
@@ -17,12 +17,21 @@ fail() { tty_fail "$@"; }
 
 # Splits the README into blocks: block N's commands in $work/N.sh, its
 # shown output in $work/N.want.
+# The lines shown under `$ cat NAME` are also block N's file NAME, in
+# $work/N.file.NAME, put where its commands run.
 awk -v dir="$work" '
   function close_block() { if (n) { close(dir "/" n ".sh"); close(dir "/" n ".want") } inside = 0 }
+  function command(text) {
+    print text >> (dir "/" n ".sh")
+    shown_file = text ~ /^cat [A-Za-z0-9._-]+$/ ? dir "/" n ".file." substr(text, 5) : ""
+  }
   inside && substr($0, 1, length(indent)) == indent && length($0) > length(indent) {
     line = substr($0, length(indent) + 1)
-    if (line ~ /^\$ /) print substr(line, 3) >> (dir "/" n ".sh")
-    else print line >> (dir "/" n ".want")
+    if (line ~ /^\$ /) command(substr(line, 3))
+    else {
+      print line >> (dir "/" n ".want")
+      if (shown_file != "") print line >> shown_file
+    }
     next
   }
   { close_block() }
@@ -31,11 +40,12 @@ awk -v dir="$work" '
     inside = 1
     match($0, /^ +/)
     indent = substr($0, 1, RLENGTH)
-    print substr($0, RLENGTH + 3) > (dir "/" n ".sh")
+    printf "" > (dir "/" n ".sh")
     printf "" > (dir "/" n ".want")
+    command(substr($0, RLENGTH + 3))
   }' "$source_dir/README.md"
 for script in "$work"/*.sh; do
-  grep -q vhfrange "$script" || rm -f "$script" "${script%.sh}.want"
+  grep -q vhfrange "$script" || rm -f "$script" "${script%.sh}.want" "${script%.sh}".file.*
 done
 
 blocks=$(find "$work" -name '*.sh' | wc -l)
@@ -44,6 +54,9 @@ blocks=$(find "$work" -name '*.sh' | wc -l)
 for script in "$work"/*.sh; do
   n=$(basename "$script" .sh)
   mkdir -p "$work/run$n"
+  for shown in "$work/$n".file.*; do
+    [[ -e $shown ]] && cp "$shown" "$work/run$n/${shown##*.file.}"
+  done
   (cd "$work/run$n" && PATH=$(dirname "$program"):$PATH bash -e "$script") >"$work/$n.out" 2>&1 ||
     fail "README example $n fails: $(head -3 "$work/$n.out")"
   grep 'MILES' "$work/$n.out" | grep -qv 'MILES $' && fail "README example $n: a result line without its one trailing blank"
