@@ -2,10 +2,12 @@
 // reach stays empty (CSV) or null (JSON).
 #include "batch/batch_output.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <unistd.h>
+#include <vector>
 
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
@@ -227,6 +229,23 @@ void write_header(BatchOutput& out, const BatchLayout& layout) {
   Line line{out, true};
   put_columns(line, layout, CsvRecord{}, RowOutcome{});
   put(out, "\n");
+}
+
+bool is_result_column(std::string_view name) {
+  // The header of a table without input columns, read back.
+  static const std::vector<std::string> names = [] {
+    BatchOutput out;
+    out.km = true;
+    Line line{out, true};
+    put_columns(line, BatchLayout{}, CsvRecord{}, RowOutcome{});
+    std::vector<std::string> all;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+      end = out.pending.find(',', start);
+      all.push_back(out.pending.substr(start, end - start));
+    }
+    return all;
+  }();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 void write_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {

@@ -29,6 +29,9 @@ std::string single_text(Single value);
 std::string km_text(Single miles);
 
 void write_header(BatchOutput& out, const BatchLayout& layout);
+// Whether the output has a result column of this name, which a column
+// carried through must not take.
+bool is_result_column(std::string_view name);
 void write_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row);
 // Writes what is buffered; false once a write has failed.
 bool flush_output(BatchOutput& out);

@@ -95,6 +95,9 @@ TEST(BatchRun, ABadHeaderIsAUsageErrorBeforeAnyOutput) {
       {header + ",\n", {},
        "vhfrange: standard input: unknown column '' (carry a column of your own as _name or with --keep)\n"},
       {header + "\n", {"site"}, "vhfrange: standard input: --keep site: no such column\n"},
+      {header + ",error\n", {"error"}, "vhfrange: --keep error: the output has a column of that name\n"},
+      {header + ",range_km_99_9\n", {"range_km_99_9"},
+       "vhfrange: --keep range_km_99_9: the output has a column of that name\n"},
       {"\"frequency_mhz\n", {}, "vhfrange: standard input: header row: a quoted field without its closing quote\n"},
   };
   for (const auto& c : cases) {
