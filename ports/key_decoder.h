@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,15 +22,36 @@ using KeyTime = std::chrono::milliseconds;
 constexpr KeyTime escape_wait{50};
 
 enum class KeySource {
-  Terminal,  // LF is an ignored key
-  Stream,    // LF ends a reply as Enter does; CR LF is one Enter
+  Terminal,  // LF is an ignored key; ESC and a printable byte are Alt+key
+  Stream,    // LF ends a reply as Enter does; CR LF is one Enter; there is no
+             // Alt key, and only ESC [ and ESC O start a sequence
 };
+
+// Where the decoder stands inside an escape sequence (ECMA-48).
+enum class EscapeState : std::uint8_t {
+  None,          // no sequence open
+  Escape,        // ESC, nothing after it yet
+  Csi,           // ESC [: parameter and intermediate bytes up to a final byte
+  LinuxFunction, // ESC [ [: the Linux console's F1 to F5, one byte more
+  SingleShift,   // ESC N or ESC O: one byte more (SS3 perhaps after modifier digits)
+  String,        // ESC ] P X ^ _: a control string up to ST (ESC \) or BEL
+  StringEscape,  // an ESC inside a control string: ST if a backslash follows
+};
+
+// The longest sequence the decoder follows: terminals' reports run to a
+// few dozen bytes, a colour or title report to a few hundred.  A sequence
+// that grows past this is given up as one ignored key, and the rest of it
+// is swallowed up to its end (or the pause that tears it): it is never
+// typed.
+constexpr std::size_t longest_sequence = 4096;
 
 struct KeyDecoder {
   explicit KeyDecoder(KeySource from = KeySource::Terminal) : source(from) {}
   KeySource source;
   bool after_cr = false;     // the last byte was CR (a following LF is dropped)
-  std::string pending;       // an escape sequence not yet finished
+  EscapeState state = EscapeState::None;
+  std::size_t length = 0;    // bytes of the open sequence, its ESC included
+  bool given_up = false;     // it grew past longest_sequence; its key is out
   KeyTime last_byte_at{0};   // when its last byte came
 };
 

@@ -199,6 +199,18 @@ run "$work/edited.txt" "$work/edited.out"
 head -c "$(wc -c <"$work/edited.expected-start")" "$work/edited.out" >"$work/edited.start"
 same "edited replies shown as entered" "$work/edited.start" "$work/edited.expected-start"
 
+# An answer file has no Alt key: ESC and a digit are Escape and then the
+# digit, so "99 ESC 150" answers 150.  Sequences are read whole however
+# long: a CSI of 40 parameter bytes types nothing.
+{
+  printf '99\033150\n'
+  printf 'YES\n'
+  printf '\033[%sD100\n' "$(rule 1 40)"
+  printf '%s\n' 50 100 6 2 1 6 2 1 0.5 2
+} >"$work/escaped.txt"
+run "$work/escaped.txt" "$work/escaped.out"
+same "ESC and a digit in an answer file, a long sequence" "$work/escaped.out" "$work/high.expected"
+
 # An answer file that stops in the middle of the questions, and an empty
 # one: a quiet end, status 0, the last question left with its empty reply.
 answer_file 150 YES 100 50 >"$work/short.txt"
