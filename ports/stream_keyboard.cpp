@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/screen.h"
 #include "ports/signals.h"
 
 namespace vhf {
@@ -72,6 +73,8 @@ StreamKeyboard::StreamKeyboard(int fd_, int output_fd_) : fd(fd_), output_fd(out
 
 Key StreamKeyboard::next_key() {
   for (;;) {
+    // The break key wins over keys already read, as on a terminal.
+    if (break_pending) return Key{KeyKind::Interrupted, 0};
     if (!keys.empty()) {
       const Key k = keys.front();
       keys.pop_front();

@@ -1,13 +1,18 @@
 // Raw mode keeps the terminal's signal keys (Ctrl+C is the break key,
 // Ctrl+Z stops) but turns off its echo, line editing and CR/LF
-// translation: the line editor does all of that itself.
+// translation: the line editor does all of that itself.  The quit key
+// (Ctrl+\) is no signal key here but a control character like the others,
+// which the editor ignores.
 #include "ports/terminal_keyboard.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
+
+#include "console/screen.h"
 
 namespace vhf {
 namespace {
@@ -25,6 +30,7 @@ void enter_raw(TerminalKeyboard& k) {
   // NOFLSH: a Ctrl+C or Ctrl+Z must not throw away screen output already
   // written; check_break discards the typed-ahead keys itself.
   t.c_lflag |= ISIG | NOFLSH;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   set_attributes(k.fd, t);
@@ -55,7 +61,14 @@ Fill fill(TerminalKeyboard& k) {
     finish_keys(k.decoder, decoded);
   } else {
     const KeyTime now = clock_now();
-    for (ssize_t i = 0; i < n; ++i) feed_key_byte(k.decoder, bytes[static_cast<std::size_t>(i)], now, decoded);
+    for (ssize_t i = 0; i < n; ++i) {
+      std::uint8_t b = bytes[static_cast<std::size_t>(i)];
+      if (k.cooked_bytes > 0) {
+        --k.cooked_bytes;
+        if (b == 0x0A) b = 0x0D;  // an Enter that the terminal's ICRNL turned into LF
+      }
+      feed_key_byte(k.decoder, b, now, decoded);
+    }
   }
   k.keys.insert(k.keys.end(), decoded.begin(), decoded.end());
   return n > 0 ? Fill::Bytes : Fill::Gone;
@@ -82,13 +95,25 @@ void wait_for_sequence(TerminalKeyboard& k) {
 
 }  // namespace
 
+// Keys typed before the take-over went through the terminal's own mode:
+// with ICRNL each Enter was turned into LF, which from a terminal in raw
+// mode is no Enter.  Counted once raw mode is on, so that nothing typed
+// in between is missed; LF typed from then on stays an ignored key.
 TerminalKeyboard::TerminalKeyboard(int fd_, const termios& found_, int wake_fd_, int output_fd_)
     : fd(fd_), wake_fd(wake_fd_), output_fd(output_fd_), found(found_) {
   enter_raw(*this);
+  int queued = 0;
+  if ((found.c_iflag & ICRNL) != 0 && ioctl(fd, FIONREAD, &queued) == 0 && queued > 0)
+    cooked_bytes = static_cast<std::size_t>(queued);
 }
 
 Key TerminalKeyboard::next_key() {
   for (;;) {
+    // The break key wins over every key not yet taken.  With ISIG the
+    // signal and the bytes come apart: a Ctrl+C typed in one burst with
+    // the keys after it raises SIGINT while poll already reports those
+    // keys, so the flag is looked at after every read and before each key.
+    if (break_pending) return Key{KeyKind::Interrupted, 0};
     if (!keys.empty()) {
       const Key k = keys.front();
       keys.pop_front();
@@ -123,6 +148,7 @@ void TerminalKeyboard::drop_typeahead() {
   tcflush(fd, TCIFLUSH);
   keys.clear();
   reset_keys(decoder);
+  cooked_bytes = 0;
 }
 
 void TerminalKeyboard::suspend() { leave_raw(*this); }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/screen.h"
 #include "ports/terminal_keyboard.h"
 
 namespace vhf {
@@ -106,6 +107,99 @@ TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {
     t.type(k.bytes);
     t.settle();
     EXPECT_EQ(read_keys(p, k.keys.size()), k.keys);
+    p.hand_back();
+  }
+}
+
+// Ctrl+C raises SIGINT as the terminal receives it, and the keys typed
+// after it in the same burst are there to read by the time the handler has
+// run: poll reports them rather than the signal.  Here the flag is set by
+// hand where the handler would have set it.  Before, the keys were taken:
+// Ctrl+C Enter answered the question with 0, and 1 Ctrl+C A showed "1A".
+TEST(TerminalKeyboard, BreakWinsOverKeysAlreadyThere) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t taken_before;  // keys taken before the signal lands
+  } cases[] = {
+      {"Enter waiting when the flag is set", "\r", 0},
+      {"150 Enter Y Enter waiting", "150\rY\r", 0},
+      {"A decoded in the same read as the 1 before the break", "1A", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Pty t;
+    ASSERT_GE(t.slave, 0);
+    const auto keyboard = open_terminal_keyboard(t.slave, -1);
+    TerminalKeyboard& p = *keyboard;
+    t.type(k.bytes);
+    t.settle();
+    for (std::size_t i = 0; i < k.taken_before; ++i) EXPECT_EQ(p.next_key(), ch(k.bytes[i]));
+    break_pending = true;
+    EXPECT_EQ(p.next_key().kind, KeyKind::Interrupted);
+    EXPECT_TRUE(break_pending.exchange(false)) << "the flag is the break check's to clear";
+    p.drop_typeahead();
+    t.type("z");
+    EXPECT_EQ(p.next_key(), ch('z'));
+    p.hand_back();
+  }
+}
+
+// The quit character would raise SIGQUIT and kill the program with a core;
+// in raw mode it is off, and Ctrl+\ arrives as the control character it
+// is, which the editor ignores.  Before, the byte never arrived.
+TEST(TerminalKeyboard, QuitKeyIsAnOrdinaryControlCharacter) {
+  Pty t;
+  ASSERT_GE(t.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(t.slave, &before), 0);
+  ASSERT_NE(before.c_cc[VQUIT], _POSIX_VDISABLE);
+  const auto keyboard = open_terminal_keyboard(t.slave, -1);
+  TerminalKeyboard& p = *keyboard;
+  termios raw{};
+  tcgetattr(t.slave, &raw);
+  EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_NE(raw.c_cc[VINTR], _POSIX_VDISABLE);  // Ctrl+C stays the break key
+  EXPECT_NE(raw.c_cc[VSUSP], _POSIX_VDISABLE);  // Ctrl+Z stays job control
+  t.type("\x1cz");
+  ASSERT_EQ(p.next_key(), ch(0x1C));
+  EXPECT_EQ(p.next_key(), ch('z'));
+  p.hand_back();
+  termios after{};
+  tcgetattr(t.slave, &after);
+  EXPECT_EQ(after.c_cc[VQUIT], before.c_cc[VQUIT]);
+}
+
+// Keys typed before the program took the terminal went through its cooked
+// mode, where ICRNL turned each Enter into LF.  Those LFs are Enter; an LF
+// typed later is the ignored key it always is.  Before, "150" Enter "YES"
+// Enter typed ahead showed as the one reply "150YES".
+TEST(TerminalKeyboard, EntersTypedBeforeTheTakeOverStayEnters) {
+  struct Case {
+    const char* name;
+    bool icrnl;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"ICRNL on: the LFs were Enters", true, {ch('1'), ch('5'), ch('0'), ch(0x0D), ch('Y'), ch(0x0D)}},
+      {"ICRNL off: an LF typed is an LF", false, {ch('1'), ch('5'), ch('0'), ch(0x0D), ch('Y'), ch(0x0A)}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Pty t;
+    ASSERT_GE(t.slave, 0);
+    termios cooked{};
+    ASSERT_EQ(tcgetattr(t.slave, &cooked), 0);
+    ASSERT_NE(cooked.c_lflag & ICANON, 0u);
+    cooked.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (!k.icrnl) cooked.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    ASSERT_EQ(tcsetattr(t.slave, TCSANOW, &cooked), 0);
+    t.type(k.icrnl ? "150\rY\r" : "150\rY\n");
+    t.settle();
+    const auto keyboard = open_terminal_keyboard(t.slave, -1);
+    TerminalKeyboard& p = *keyboard;
+    EXPECT_EQ(read_keys(p, k.keys.size()), k.keys);
+    t.type("\n");
+    EXPECT_EQ(p.next_key(), ch(0x0A)) << "an LF typed after the take-over";
     p.hand_back();
   }
 }

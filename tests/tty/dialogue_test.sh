@@ -8,7 +8,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 tty_init "$1"
 
-rule() { printf "$1"; for ((i = 0; i < 63; i++)); do printf '═'; done; printf "$2"; }
 results_screen=$(
   rule ╔ ╗; echo
   echo "║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║"
@@ -35,14 +34,6 @@ waits=("${example_one_questions[@]:1}")  # each after the one answered
 rows_1_to_24() { tty_screen | sed -n '1,24p'; }
 results_shown() { [[ "$(rows_1_to_24)" == "$results_screen" ]]; }
 waiting_for() { tty_waiting_for "$@"; }
-
-expect_end() {
-  local want=$1 how=$2 status
-  status=$(tty_status) || return
-  [[ $status == "$want" ]] || tty_fail "$how: exit status $status, wanted $want"
-  tty_settings_kept || tty_fail "$how: terminal settings differ"
-  [[ $(tty_cursor) == *,1 ]] || tty_fail "$how: cursor hidden after the end"
-}
 
 # ------------------------------------------- Example 1, one key at a time
 
@@ -100,8 +91,4 @@ tty_keys 150 Enter YES Enter C-c 777 Enter 888 Enter
 expect_end 0 "Ctrl+C with keys typed ahead"
 tty_screen | grep -q -e 777 -e 888 && tty_fail "keys typed after Ctrl+C were not dropped"
 
-if ((TTY_FAILED > 0)); then
-  echo "dialogue: $TTY_FAILED failure(s)"
-  exit 1
-fi
-echo "all dialogue checks passed"
+tty_finish dialogue

@@ -42,7 +42,7 @@ tty_init() {
   cat >"$TTY_WORK/run.sh" <<'EOF'
 ulimit -c 0
 stty -g >"$1/before"
-bash -c 'echo $$ >"$0/pid"; exec "$1"' "$1" "$2"
+bash -c 'echo $$ >"$0/pid"; sleep "$2"; exec "$1"' "$1" "$2" "${3:-0}"
 echo "rc=$?" >"$1/rc"
 stty -g >"$1/after"
 EOF
@@ -73,7 +73,9 @@ tty_line_is() { [[ "$(tty_line "$1")" == "$2" ]]; }
 tty_cursor_at() { [[ "$(tty_cursor)" == "$(($1 - 1)),$(($2 - 1)),1" ]]; }
 
 # A fresh server and pane of $1 x $2 (default 80 x 25) with a shell at its
-# prompt, then the program started in it.
+# prompt, then the program started in it, $3 seconds (default 0) after
+# the pid is known: keys sent meanwhile are typed before the program
+# takes the terminal.
 tty_start() {
   tty_stop_server
   # A new name for each server: a killed server still answers on its
@@ -85,7 +87,7 @@ tty_start() {
     "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i" || return 1
   TTY_LIVE=1
   tty_wait "the shell prompt" tty_line_is 1 '$' || return 1
-  tty_keys "bash $TTY_WORK/run.sh $TTY_WORK $TTY_PROGRAM" Enter
+  tty_keys "bash $TTY_WORK/run.sh $TTY_WORK $TTY_PROGRAM${3:+ $3}" Enter
   tty_wait "the program to start" test -s "$TTY_WORK/pid"
 }
 
@@ -114,3 +116,43 @@ example_one_questions=("ENTER FREQUENCY IN MHZ. ?" "30 FEET? ENTER YES OR NO: ?"
 # True when the question $1 waits for its answer: it stands on the
 # cursor's row, and the cursor shows.
 tty_waiting_for() { [[ "$(tty_line "$(($(tty_cursor | cut -d, -f2) + 1))")" == "$1" ]] && [[ $(tty_cursor) == *,1 ]]; }
+
+# ------------------------------------------- what the program shows
+
+rule() { printf "$1"; for ((i = 0; i < 63; i++)); do printf '═'; done; printf "$2"; }
+title1=$(rule ╔ ╗)
+title2="║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║"
+title3=$(rule ╚ ╝)
+prompt="ENTER FREQUENCY IN MHZ. ?"  # the pane does not show trailing blanks
+
+# The first screen, as far as it shows on a terminal $1 columns wide, with
+# the reply $2.
+first_screen_is() {
+  local width=$1 reply=$2 screen
+  screen=$(tty_screen)
+  [[ $(sed -n 1p <<<"$screen") == "${title1:0:width}" &&
+     $(sed -n 2p <<<"$screen") == "$(sed 's/ *$//' <<<"${title2:0:width}")" &&
+     $(sed -n 3p <<<"$screen") == "${title3:0:width}" &&
+     -z $(sed -n 4p <<<"$screen") &&
+     $(sed -n 5p <<<"$screen") == "$prompt${reply:+ $reply}" &&
+     -z $(sed -n '6,$p' <<<"$screen" | tr -d '\n') ]]
+}
+
+# Ends of the program: the status, the settings and the cursor afterwards.
+expect_end() {
+  local want_status=$1 how=$2 status
+  status=$(tty_status) || return
+  [[ $status == "$want_status" ]] || tty_fail "$how: exit status $status, wanted $want_status"
+  tty_settings_kept || tty_fail "$how: terminal settings differ: $(cat "$TTY_WORK/before") / $(cat "$TTY_WORK/after")"
+  [[ $(tty_cursor) == *,1 ]] || tty_fail "$how: cursor hidden after the end"
+}
+
+# Ends the script: a summary line, and a failing status if anything failed.
+tty_finish() {
+  tty_stop_server
+  if ((TTY_FAILED > 0)); then
+    echo "$TTY_FAILED failure(s)"
+    exit 1
+  fi
+  echo "all $1 checks passed"
+}

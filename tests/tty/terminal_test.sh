@@ -7,33 +7,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 tty_init "$1"
 
-rule() { printf "$1"; for ((i = 0; i < 63; i++)); do printf '═'; done; printf "$2"; }
-title1=$(rule ╔ ╗)
-title2="║        VHF TERRESTRIAL PROPAGATION - MODULE 3                 ║"
-title3=$(rule ╚ ╝)
-prompt="ENTER FREQUENCY IN MHZ. ?"  # the pane does not show trailing blanks
-
-# The first screen, as far as it shows on a terminal $1 columns wide.
-first_screen_is() {
-  local width=$1 reply=$2 screen
-  screen=$(tty_screen)
-  [[ $(sed -n 1p <<<"$screen") == "${title1:0:width}" &&
-     $(sed -n 2p <<<"$screen") == "$(sed 's/ *$//' <<<"${title2:0:width}")" &&
-     $(sed -n 3p <<<"$screen") == "${title3:0:width}" &&
-     -z $(sed -n 4p <<<"$screen") &&
-     $(sed -n 5p <<<"$screen") == "$prompt${reply:+ $reply}" &&
-     -z $(sed -n '6,$p' <<<"$screen" | tr -d '\n') ]]
-}
-
-# Ends of the program: the status, the settings and the cursor afterwards.
-expect_end() {
-  local want_status=$1 how=$2 status
-  status=$(tty_status) || return
-  [[ $status == "$want_status" ]] || tty_fail "$how: exit status $status, wanted $want_status"
-  tty_settings_kept || tty_fail "$how: terminal settings differ: $(cat "$TTY_WORK/before") / $(cat "$TTY_WORK/after")"
-  [[ $(tty_cursor) == *,1 ]] || tty_fail "$how: cursor hidden after the end"
-}
-
 # ------------------------------------------- the first screen and the editing keys
 
 tty_start
@@ -151,9 +124,4 @@ tty_wait "the cursor back at 80 x 25" tty_cursor_at 29 5
 tty_keys C-c
 expect_end 0 "after the resize"
 
-tty_stop_server
-if ((TTY_FAILED > 0)); then
-  echo "$TTY_FAILED failure(s)"
-  exit 1
-fi
-echo "all terminal checks passed"
+tty_finish terminal
