@@ -2,6 +2,7 @@
 // text screen, or worked out for a table of links at once (--batch).
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "app/options.h"
@@ -25,6 +26,13 @@ int main(int argc, char* argv[]) {
     // signal, as the caller expects.
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+  }
+  // The dialogue ended as at the end of input; but what it computed never
+  // reached anyone, which the caller must learn.  A reader that merely
+  // went away (| head) is no failure.
+  if (const int error = port.transcript_error()) {
+    std::fprintf(stderr, "vhfrange: cannot write the transcript: %s\n", std::strerror(error));
+    return 1;
   }
   return 0;
 }

@@ -152,6 +152,11 @@ void SystemPort::show(const Screen& s, std::span<const Change> changes) {
   repaint_if_resized(*this);
 }
 
+int SystemPort::transcript_error() const {
+  const Transcript* t = std::get_if<Transcript>(&screen);
+  return t != nullptr ? t->write_error() : 0;
+}
+
 void SystemPort::hand_back(const Screen& s) {
   with_background_writes([&] {
     std::visit([&](auto& side) { side.hand_back(s); }, screen);

@@ -30,6 +30,9 @@ struct SystemPort final : Keyboard, Display {
   void drop_typeahead() override;
   void show(const Screen& screen, std::span<const Change> changes) override;
   void hand_back(const Screen& screen) override;
+  // The errno of a transcript write that failed (not a reader gone): the
+  // run's output is lost.  0 when all was written, or on a terminal.
+  int transcript_error() const;
 
   bool has_terminal;
   TerminalCaps caps;  // of the output's terminal; as for a full screen when it is none

@@ -50,12 +50,14 @@ void separate_screens(Transcript& t, std::string& out) {
 }
 
 // What is ready, whole.  A reader that went away ends the program as the
-// end of input does: quietly, at its next key wait.  A reader that is
-// there but does not read would hold a blocked write for ever; once a
-// break or a terminating signal has come (during the write, which it cuts
-// short, or before it), the rest goes out only while the descriptor takes
-// it at once, a pipe's atomic size at a time, and otherwise the rest of the
-// transcript is given up, so that the end that follows does not block.
+// end of input does: quietly, at its next key wait; so does any other
+// failure, which is kept to be reported once the end is done.  A reader
+// that is there but does not read would hold a blocked write for ever;
+// once a break or a terminating signal has come (during the write, which
+// it cuts short, or before it), the rest goes out only while the
+// descriptor takes it at once, a pipe's atomic size at a time, and
+// otherwise the rest of the transcript is given up, so that the end that
+// follows does not block.
 void write_out(Transcript& t, const std::string& out) {
   std::size_t done = 0;
   while (!t.lost && done < out.size()) {
@@ -78,6 +80,7 @@ void write_out(Transcript& t, const std::string& out) {
       poll(&p, 1, -1);
     } else {
       t.lost = true;
+      if (n < 0 && errno != EPIPE) t.error = errno;
     }
   }
 }

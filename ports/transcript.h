@@ -32,7 +32,9 @@ struct TranscriptForm {
 // to wait for input (flush(), called by whoever waits), when 64 KB have
 // gathered, and at hand_back, which also ends an open last line.  If the
 // reader goes away (EPIPE) or writing fails, nothing more is written and
-// reader_gone() says so.
+// reader_gone() says so; a failure other than a vanished reader (a full
+// disk, a closed descriptor) is kept in write_error(), since what the
+// program computed then never reached anyone.
 struct Transcript final : Display {
   static constexpr std::size_t buffer_bytes = 64 * 1024;
 
@@ -46,6 +48,9 @@ struct Transcript final : Display {
   // answers must see it.
   void flush();
   bool reader_gone() const { return lost; }
+  // The errno of the write that failed, 0 if none failed or the reader
+  // merely went away.
+  int write_error() const { return error; }
 
   int fd;
   TranscriptForm form;
@@ -60,6 +65,7 @@ struct Transcript final : Display {
   bool printed = false;          // anything at all has been printed
   bool after_separator = false;  // nothing since the last screen separator
   bool lost = false;             // the reader is gone; write no more
+  int error = 0;                 // why writing failed, if not EPIPE
 };
 
 }  // namespace vhf

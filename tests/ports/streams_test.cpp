@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <deque>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -429,6 +431,46 @@ TEST(SystemPort, TranscriptOutBeforeEachWaitForInput) {
   close(keys[0]);
   close(out[0]);
   close(out[1]);
+}
+
+// A transcript that cannot be written is lost output, not a reader that
+// left: the port ends the run at the next key wait as for a reader gone,
+// and keeps the error for the program's exit.  Before, a full disk or a
+// closed standard output looked like a reader gone: status 0, no word.
+TEST(Transcript, WriteFailureEndsTheRunAndIsKept) {
+  int no_reader[2];
+  ASSERT_EQ(pipe(no_reader), 0);
+  close(no_reader[0]);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const int closed = 987;  // far above what the test opens meanwhile
+  ASSERT_EQ(fcntl(closed, F_GETFD), -1);
+  struct Case {
+    const char* name;
+    int fd;
+    int error;
+  } cases[] = {
+      {"the reader went away (EPIPE): no failure", no_reader[1], 0},
+      {"a full disk", full, ENOSPC},
+      {"a closed descriptor", closed, EBADF},
+  };
+  break_pending = false;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(write(keys[1], "150\n", 4), 4);
+    SystemPort port(keys[0], t.fd);
+    Console c(port, port);
+    print_text(c, "ENTER FREQUENCY IN MHZ. ");
+    EXPECT_EQ(port.next_key().kind, KeyKind::EndOfInput);  // the waiting answer is not taken
+    close_screen(c);
+    EXPECT_EQ(port.transcript_error(), t.error);
+    close(keys[0]);
+    close(keys[1]);
+  }
+  close(no_reader[1]);
+  close(full);
 }
 
 // A keyboard over a pipe that already holds `bytes` and whose writer is

@@ -239,9 +239,31 @@ status=$?
 if [[ $status == 0 ]] && cmp -s "$work/closed.out" "$work/empty.expected"; then pass; else
   fail "standard input closed (status $status)"
 fi
-timeout 20 "$bin" <"$work/high.txt" >&- 2>"$work/closed.err"
-status=$?
-if [[ $status == 0 && ! -s $work/closed.err ]]; then pass; else fail "standard output closed (status $status)"; fi
+
+# A transcript that cannot be written is output lost, not a reader gone:
+# one line on standard error, the end as at a fault without its report,
+# status 1.  Before, each of these ended with status 0 and no word.
+# $1: the status of the run, whose standard error is in lost.err; $2:
+# what; $3: the error's text.
+output_lost() {
+  if [[ $1 == 1 && $(cat "$work/lost.err") == "vhfrange: cannot write the transcript: $3" ]]; then pass; else
+    fail "$2: status $1, standard error: $(head -c 200 "$work/lost.err")"
+  fi
+}
+timeout 20 "$bin" <"$work/high.txt" >&- 2>"$work/lost.err"
+output_lost $? "standard output closed" "Bad file descriptor"
+timeout 20 "$bin" <"$work/high.txt" >/dev/full 2>"$work/lost.err"
+output_lost $? "transcript to /dev/full" "No space left on device"
+# A file system that fills up in the middle of the run: the first 4 KB are
+# written, cut wherever the disk ran out.
+if unshare -m true 2>/dev/null; then
+  mkdir "$work/small"
+  unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs "$1" && exec timeout 20 "$2" <"$3" >"$1/run.txt"' \
+    sh "$work/small" "$bin" "$work/two.txt" 2>"$work/lost.err"
+  output_lost $? "a file system that fills up" "No space left on device"
+else
+  echo "skipped: a full file system (no private mount namespace here: unshare -m fails)"
+fi
 
 # Frequency 0: the report stands on a line of its own at the end.
 answer_file 0 YES 100 >"$work/zero.txt"
