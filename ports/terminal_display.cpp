@@ -1,8 +1,13 @@
 // A terminal that went away (hang-up) makes writes fail: the output is
-// dropped and the program goes on to its end, it never waits for it.
+// dropped and the program goes on to its end, it never waits for it.  A
+// terminal that is there but stops reading holds a write for as long as it
+// likes, until the program is to end: from then on no screen operation
+// writes, and the hand-back gets a short try of its own.
 #include "ports/terminal_display.h"
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -13,6 +18,12 @@
 
 namespace vhf {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the hand-back's bytes may take on a terminal that does not
+// read them: the terminal's settings are given back after it regardless.
+constexpr std::chrono::milliseconds hand_back_wait{200};
 
 TerminalSize terminal_size(int fd) {
   winsize ws{};
@@ -33,25 +44,51 @@ LineFeed line_feed_of(int fd) {
 }
 
 // One update is one write(), so the terminal never shows half of it; only a
-// signal or a full pipe splits it, and then the rest follows at once.  A
-// terminal that has stopped reading (flow control) holds the write; a
-// break or a terminating signal drops the rest of the update, and the
-// hand-back that follows tries afresh.
-void write_whole(int fd, const std::string& out) {
+// signal or a full buffer splits it, and then the rest follows at once.  A
+// descriptor found non-blocking is waited on with poll, as long as it
+// takes, never spun on.  False when the update did not go out whole: a
+// hang-up, or the program is to end (a break or a terminating signal cut
+// the wait, or came before it).
+bool write_whole(int fd, const std::string& out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    if (end_requested()) return false;
+    const ssize_t n = write(fd, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return false;  // EIO after a hang-up, and the like
+    }
+  }
+  return true;
+}
+
+// The hand-back's bytes: whatever goes out within `limit`.  The descriptor
+// is made non-blocking for the while, so that a terminal that does not
+// read cannot hold the program; its flags are put back afterwards (the
+// shell shares them).
+void write_within(int fd, const std::string& out, std::chrono::milliseconds limit) {
+  const int flags = fcntl(fd, F_GETFL);
+  const bool made_nonblocking = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  const Clock::time_point deadline = Clock::now() + limit;
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = write(fd, out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      if (end_requested()) return;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) == 0) return;  // nobody reads: give up rather than hang
-    } else {
-      return;  // EIO after a hang-up, and the like
+      continue;
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
   }
+  if (made_nonblocking) fcntl(fd, F_SETFL, flags);
 }
 
 }  // namespace
@@ -62,12 +99,24 @@ TerminalDisplay::TerminalDisplay(int fd_, TerminalCaps caps) : fd(fd_) {
   view.line_feed = line_feed_of(fd);
 }
 
+// An update that did not go out whole leaves the terminal showing
+// something other than the shadow: the next one repaints the whole screen
+// rather than sending differences from a picture that is not there.
 void TerminalDisplay::show(const Screen& screen, std::span<const Change> changes) {
   model = &screen;
-  write_whole(fd, render_update(view, screen, changes));
+  if (end_requested()) {
+    stale = true;
+    return;
+  }
+  const std::string out = stale ? render_repaint(view, screen, view.size) : render_update(view, screen, changes);
+  stale = !write_whole(fd, out);
 }
 
-void TerminalDisplay::hand_back(const Screen& screen) { write_whole(fd, render_hand_back(view, screen)); }
+void TerminalDisplay::hand_back(const Screen& screen) {
+  std::string out = stale ? render_repaint(view, screen, view.size) : std::string();
+  out += render_hand_back(view, screen);
+  write_within(fd, out, hand_back_wait);
+}
 
 void TerminalDisplay::suspend() {
   if (model) write_whole(fd, render_hand_back(view, *model));
@@ -79,7 +128,7 @@ void TerminalDisplay::resume() {
     view.size = terminal_size(fd);
     return;
   }
-  write_whole(fd, render_repaint(view, *model, terminal_size(fd)));
+  stale = !write_whole(fd, render_repaint(view, *model, terminal_size(fd)));
 }
 
 }  // namespace vhf

@@ -26,6 +26,7 @@ struct TerminalDisplay final : Display {
   int fd;
   TerminalView view;             // the terminal's shadow
   const Screen* model = nullptr; // the console's screen, once shown
+  bool stale = false;            // an update did not go out whole: repaint next
 };
 
 }  // namespace vhf
