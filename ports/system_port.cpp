@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "ports/crash_restore.h"
 #include "ports/signals.h"
 
 namespace vhf {
@@ -34,6 +35,7 @@ bool keys_ready(const StreamKeyboard& k) { return !k.keys.empty() || k.at_end; }
 bool keys_ready(const TerminalKeyboard& k) { return !k.keys.empty(); }
 
 void suspend_both(SystemPort& p) {
+  set_crash_restore_armed(false);
   std::visit([](auto& side) { suspend_side(side); }, p.screen);
   std::visit([](auto& side) { suspend_side(side); }, p.keys);
 }
@@ -41,6 +43,15 @@ void suspend_both(SystemPort& p) {
 void resume_both(SystemPort& p) {
   std::visit([](auto& side) { resume_side(side); }, p.keys);
   std::visit([](auto& side) { resume_side(side); }, p.screen);
+  set_crash_restore_armed(true);
+}
+
+// What a crash gives back of the sides that are terminals.
+void prepare_for_crash(const SystemPort& p) {
+  const TerminalKeyboard* k = std::get_if<TerminalKeyboard>(&p.keys);
+  const TerminalDisplay* d = std::get_if<TerminalDisplay>(&p.screen);
+  if (k == nullptr && d == nullptr) return;
+  prepare_crash_restore(k ? k->fd : -1, k ? k->found : termios{}, d ? d->fd : -1);
 }
 
 void repaint_if_resized(SystemPort& p) {
@@ -127,6 +138,7 @@ SystemPort::SystemPort(int input_fd, int output_fd, int note_fd)
       keys(open_keys(input_fd, output_fd, caps)),
       screen(open_screen(input_fd, output_fd, caps)) {
   if (note_fd >= 0 && line_by_line(output_fd, caps)) note_line_by_line(note_fd);
+  prepare_for_crash(*this);
 }
 
 Key SystemPort::next_key() {
@@ -162,6 +174,7 @@ void SystemPort::hand_back(const Screen& s) {
     std::visit([&](auto& side) { side.hand_back(s); }, screen);
     std::visit([](auto& side) { hand_back_keys(side); }, keys);
   });
+  set_crash_restore_armed(false);
   give_back_signals();
 }
 

@@ -6,24 +6,22 @@
 #include "ports/terminal_display.h"
 
 #include <cerrno>
-#include <chrono>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "ports/bounded_write.h"
 #include "ports/signals.h"
 
 namespace vhf {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How long the hand-back's bytes may take on a terminal that does not
-// read them: the terminal's settings are given back after it regardless.
-constexpr std::chrono::milliseconds hand_back_wait{200};
+// How long the hand-back's bytes may take, in milliseconds, on a terminal
+// that does not read them: the terminal's settings are given back after
+// it regardless.
+constexpr int hand_back_wait_ms = 200;
 
 TerminalSize terminal_size(int fd) {
   winsize ws{};
@@ -66,31 +64,6 @@ bool write_whole(int fd, const std::string& out) {
   return true;
 }
 
-// The hand-back's bytes: whatever goes out within `limit`.  The descriptor
-// is made non-blocking for the while, so that a terminal that does not
-// read cannot hold the program; its flags are put back afterwards (the
-// shell shares them).
-void write_within(int fd, const std::string& out, std::chrono::milliseconds limit) {
-  const int flags = fcntl(fd, F_GETFL);
-  const bool made_nonblocking = flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-  const Clock::time_point deadline = Clock::now() + limit;
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = write(fd, out.data() + done, out.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, static_cast<int>(left.count()));
-  }
-  if (made_nonblocking) fcntl(fd, F_SETFL, flags);
-}
-
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int fd_, TerminalCaps caps) : fd(fd_) {
@@ -115,7 +88,7 @@ void TerminalDisplay::show(const Screen& screen, std::span<const Change> changes
 void TerminalDisplay::hand_back(const Screen& screen) {
   std::string out = stale ? render_repaint(view, screen, view.size) : std::string();
   out += render_hand_back(view, screen);
-  write_within(fd, out, hand_back_wait);
+  write_for_at_most(fd, out.data(), out.size(), hand_back_wait_ms);
 }
 
 void TerminalDisplay::suspend() {

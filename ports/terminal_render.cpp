@@ -336,4 +336,10 @@ std::string render_hand_back(TerminalView& view, const Screen& screen) {
   return out;
 }
 
+std::string_view render_mode_reset() {
+  // The scroll region's reset homes the cursor: save and restore it
+  // around.  The ASCII set again, in case the crash came between box lines.
+  return "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b(B\x1b[?7h\x1b[0m\x1b[?25h\r\n";
+}
+
 }  // namespace vhf

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "ports/terminal_caps.h"
@@ -73,5 +74,10 @@ std::string render_repaint(TerminalView& view, const Screen& screen, TerminalSiz
 // modes: full scroll region, autowrap, plain attributes, cursor shown at
 // the model's cursor.  Empty when the terminal was never taken over.
 std::string render_hand_back(TerminalView& view, const Screen& screen);
+
+// The modes that the renderer changes, put back without a screen to draw:
+// what a crash can still send.  The cursor is shown where it stands, and a
+// line end follows so that the shell's words start a line of their own.
+std::string_view render_mode_reset();
 
 }  // namespace vhf
