@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_items fuzz_picture fuzz_editor fuzz_dialogue); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_items fuzz_picture fuzz_editor fuzz_dialogue fuzz_render); fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
