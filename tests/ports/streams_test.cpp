@@ -525,6 +525,8 @@ TEST(StreamKeyboard, BytesToKeys) {
       {"ESC [ D is the Left arrow", "\x1b[Dx\n", {Key{KeyKind::Left, 0}, ch('x'), enter, end_of_input}},
       {"other sequences are one ignored key", "\x1b[1;5Ax\n", {Key{KeyKind::Other, 0}, ch('x'), enter, end_of_input}},
       {"ESC at the very end is Escape", "1\n\x1b", {ch('1'), enter, ch(0x1B), enter, end_of_input}},
+      // A stream has no Alt key (it used to drop ESC and the digit both).
+      {"ESC and a digit are Escape and the digit", "9\x1b" "1\n", {ch('9'), ch(0x1B), ch('1'), enter, end_of_input}},
       {"a last line without its line end", "1\n42", {ch('1'), enter, ch('4'), ch('2'), enter, end_of_input}},
       {"8-bit bytes make no character", "\xc3\xa9\n", {Key{KeyKind::Other, 0}, Key{KeyKind::Other, 0}, enter, end_of_input}},
   };

@@ -96,6 +96,8 @@ TEST(TerminalKeyboard, KeysAsTheTerminalSendsThem) {
       {"Ctrl+H", "\x08", {ch(0x08)}},
       {"Left arrow, both forms", "\x1b[D\x1bOD", {Key{KeyKind::Left, 0}, Key{KeyKind::Left, 0}}},
       {"F5 is swallowed whole", "\x1b[15~x", {Key{KeyKind::Other, 0}, ch('x')}},
+      {"a colour report is swallowed whole", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {Key{KeyKind::Other, 0}, ch('x')}},
+      {"a device-attributes report of 35 bytes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cx", {Key{KeyKind::Other, 0}, ch('x')}},
       {"a lone Escape, told by the wait", "\x1b", {ch(0x1B)}},
   };
   for (const Case& k : cases) {
