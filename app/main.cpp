@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
   // went away (| head) is no failure.
   if (const int error = port.transcript_error()) {
     std::fprintf(stderr, "vhfrange: cannot write the transcript: %s\n", std::strerror(error));
-    return 1;
+    return vhf::exit_write_error;
   }
   return 0;
 }

@@ -9,7 +9,8 @@
 
 namespace vhf {
 
-// Exit statuses of the command line itself; the dialogue's own end is 0.
+// Exit statuses of the command line itself; the dialogue's own end is 0,
+// or exit_write_error when its transcript could not be written.
 inline constexpr int exit_write_error = 1;
 inline constexpr int exit_usage = 2;
 
