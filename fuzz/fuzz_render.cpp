@@ -1,5 +1,6 @@
 // Any byte stream as a run of screen operations, window resizes from 1 x 1
-// to 40 x 120, and stops (Ctrl+Z, fg), each rendered for a terminal and
+// to 40 x 120, and stops (Ctrl+Z, fg), on a terminal driver of any of the
+// line-feed settings, each rendered for a terminal and
 // fed to a strict VT100 model of it.  After every operation the terminal
 // must show exactly the screen model clipped to its size, the cursor
 // included; after every hand-back the same with the cursor shown.  Any
@@ -50,7 +51,14 @@ void check_shows(const Vt100& vt, const vhf::Screen& s, const char* after) {
 struct RenderedTerminal final : vhf::Display {
   Vt100 vt;
   vhf::TerminalView view;
-  explicit RenderedTerminal(vhf::TerminalSize size) : vt(size.rows, size.columns) { view.size = size; }
+  RenderedTerminal(vhf::TerminalSize size, vhf::LineFeed line_feed) : vt(size.rows, size.columns) {
+    view.size = size;
+    set_line_feed(line_feed);
+  }
+  void set_line_feed(vhf::LineFeed line_feed) {
+    view.line_feed = line_feed;
+    vt.onlcr = line_feed != vhf::LineFeed::DownOnly;  // Unknown: the renderer sends no LF at all
+  }
 
   void show(const vhf::Screen& s, std::span<const vhf::Change> changes) override {
     vhf::fuzz::vt_feed(vt, vhf::render_update(view, s, changes));
@@ -75,7 +83,7 @@ struct RenderedTerminal final : vhf::Display {
 void shell_writes(Vt100& vt, Bytes& in) {
   std::string line = "[1]+  Stopped   ";
   for (std::size_t n = in.next() % 100; n > 0; --n) line += static_cast<char>(' ' + in.next() % 95);
-  vhf::fuzz::vt_feed(vt, line + "\n$ fg\n");
+  vhf::fuzz::vt_feed(vt, line + "\r\n$ fg\r\n");
 }
 
 }  // namespace
@@ -83,7 +91,8 @@ void shell_writes(Vt100& vt, Bytes& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in{data, size};
   vhf::break_pending = false;
-  RenderedTerminal terminal(size_from(in));
+  const auto line_feed = static_cast<vhf::LineFeed>(in.next() % 3);
+  RenderedTerminal terminal(size_from(in), line_feed);
   vhf::fuzz::CheckedWorld keys;  // never asked: nothing here reads a key
   vhf::Console c(keys, terminal);
   while (in.more()) {
@@ -108,9 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.repaint(c.screen, next);
         break;
       }
-      case 8: {  // Ctrl+Z, the shell's lines, perhaps another size, fg
+      case 8: {  // Ctrl+Z, the shell's lines, perhaps another size or line feed, fg
         terminal.hand_back(c.screen);
         shell_writes(terminal.vt, in);
+        if (in.next() % 4 == 0) terminal.set_line_feed(static_cast<vhf::LineFeed>(in.next() % 3));
         vhf::TerminalSize next{terminal.vt.rows, terminal.vt.columns};
         if (in.next() % 2 == 1) {
           next = size_from(in);

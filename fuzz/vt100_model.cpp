@@ -214,7 +214,7 @@ void control(Vt100& vt, unsigned char b) {
       vt.column = std::min(vt.columns, (vt.column - 1) / 8 * 8 + 9);
       return;
     case 0x0A:
-      vt.column = 1;  // ONLCR, as a pty has it by default
+      if (vt.onlcr) vt.column = 1;
       return index_down(vt);
     case 0x0D:
       vt.wrap_pending = false;

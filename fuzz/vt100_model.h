@@ -1,6 +1,6 @@
-// A strict model of a VT100-style terminal on a pseudo-terminal (ONLCR:
-// a line feed also returns the carriage), for checking what a renderer
-// sends.  It knows the standard controls a renderer may use and nothing
+// A strict model of a VT100-style terminal on a pseudo-terminal, for
+// checking what a renderer sends.  The driver's ONLCR (a line feed also
+// returns the carriage, a pty's default) is a setting of the model.  It knows the standard controls a renderer may use and nothing
 // else: any other sequence, a cursor move that would leave the screen or
 // cross a margin, a bad scroll region, malformed UTF-8 or a stray control
 // byte is a fault, noted and kept.
@@ -34,6 +34,7 @@ struct Vt100 {
   bool autowrap = true;
   bool cursor_visible = true;
   bool line_drawing = false;  // G0 is the DEC special graphics set
+  bool onlcr = true;          // the driver sends LF as CR LF
   VtCell pen;                 // the attributes new and erased cells take
   std::string pending;        // a sequence or UTF-8 character not yet whole
   std::vector<std::string> faults;
