@@ -1,6 +1,7 @@
 // Any byte stream as a run of screen operations, window resizes from 1 x 1
-// to 40 x 120, and stops (Ctrl+Z, fg), on a terminal driver of any of the
-// line-feed settings, each rendered for a terminal and
+// to 40 x 120, and stops (Ctrl+Z, fg), on a terminal with or without
+// background-colour erase, in a UTF-8 locale or not, behind a driver of
+// any of the line-feed settings, each rendered for a terminal and
 // fed to a strict VT100 model of it.  After every operation the terminal
 // must show exactly the screen model clipped to its size, the cursor
 // included; after every hand-back the same with the cursor shown.  Any
@@ -40,8 +41,8 @@ vhf::TerminalSize size_from(Bytes& in) {
   return vhf::TerminalSize{rows, columns};
 }
 
-void check_shows(const Vt100& vt, const vhf::Screen& s, const char* after) {
-  const std::string difference = vhf::fuzz::vt_differs_from(vt, s);
+void check_shows(const Vt100& vt, const vhf::Screen& s, bool utf8, const char* after) {
+  const std::string difference = vhf::fuzz::vt_differs_from(vt, s, utf8);
   if (difference.empty()) return;
   std::fprintf(stderr, "after %s on %d x %d: %s\n", after, vt.rows, vt.columns, difference.c_str());
   FUZZ_CHECK(difference.empty());
@@ -51,9 +52,16 @@ void check_shows(const Vt100& vt, const vhf::Screen& s, const char* after) {
 struct RenderedTerminal final : vhf::Display {
   Vt100 vt;
   vhf::TerminalView view;
-  RenderedTerminal(vhf::TerminalSize size, vhf::LineFeed line_feed) : vt(size.rows, size.columns) {
+  // `kind`: the line-feed setting in its low bits, then whether the
+  // terminal lacks background-colour erase, and whether its locale is not
+  // UTF-8.
+  RenderedTerminal(vhf::TerminalSize size, std::uint8_t kind) : vt(size.rows, size.columns) {
     view.size = size;
-    set_line_feed(line_feed);
+    view.caps.bce = (kind & 0x10) == 0;
+    view.caps.utf8 = (kind & 0x20) == 0;
+    vt.bce = view.caps.bce;
+    vt.eight_bit = view.caps.utf8;
+    set_line_feed(static_cast<vhf::LineFeed>((kind & 0x0F) % 3));
   }
   void set_line_feed(vhf::LineFeed line_feed) {
     view.line_feed = line_feed;
@@ -62,7 +70,7 @@ struct RenderedTerminal final : vhf::Display {
 
   void show(const vhf::Screen& s, std::span<const vhf::Change> changes) override {
     vhf::fuzz::vt_feed(vt, vhf::render_update(view, s, changes));
-    check_shows(vt, s, "an update");
+    check_shows(vt, s, view.caps.utf8, "an update");
   }
   void hand_back(const vhf::Screen& s) override {
     const bool drawn = view.taken_over;  // else nothing was ever drawn, nor is now
@@ -70,11 +78,11 @@ struct RenderedTerminal final : vhf::Display {
     if (!drawn) return;
     vhf::Screen shown = s;
     shown.cursor_visible = true;  // the hand-back always shows it
-    check_shows(vt, shown, "the hand-back");
+    check_shows(vt, shown, view.caps.utf8, "the hand-back");
   }
   void repaint(const vhf::Screen& s, vhf::TerminalSize size) {
     vhf::fuzz::vt_feed(vt, vhf::render_repaint(view, s, size));
-    check_shows(vt, s, "a repaint");
+    check_shows(vt, s, view.caps.utf8, "a repaint");
   }
 };
 
@@ -91,8 +99,8 @@ void shell_writes(Vt100& vt, Bytes& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in{data, size};
   vhf::break_pending = false;
-  const auto line_feed = static_cast<vhf::LineFeed>(in.next() % 3);
-  RenderedTerminal terminal(size_from(in), line_feed);
+  const std::uint8_t kind = in.next();
+  RenderedTerminal terminal(size_from(in), kind);
   vhf::fuzz::CheckedWorld keys;  // never asked: nothing here reads a key
   vhf::Console c(keys, terminal);
   while (in.more()) {

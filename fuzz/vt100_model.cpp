@@ -4,24 +4,36 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "ports/cp437_ascii.h"
 
 namespace vhf::fuzz {
 namespace {
 
 void fault(Vt100& vt, std::string what) { vt.faults.push_back(std::move(what)); }
 
+// What an erase or a scroll leaves: a blank in the pen's background on a
+// terminal with background-colour erase, in the default colours without.
+VtCell erased(const Vt100& vt) {
+  VtCell blank{U' '};
+  if (vt.bce) {
+    blank.foreground = vt.pen.foreground;
+    blank.background = vt.pen.background;
+  }
+  return blank;
+}
+
 // The lines from `from` to the bottom margin move up by one; a blank line
 // in the pen's colours comes in at the bottom.
 void scroll_up(Vt100& vt) {
   for (int r = vt.top; r < vt.bottom; ++r)
     for (int c = 1; c <= vt.columns; ++c) vt.at(r, c) = vt.at(r + 1, c);
-  for (int c = 1; c <= vt.columns; ++c) vt.at(vt.bottom, c) = VtCell{U' ', vt.pen.foreground, vt.pen.background};
+  for (int c = 1; c <= vt.columns; ++c) vt.at(vt.bottom, c) = erased(vt);
 }
 
 void scroll_down(Vt100& vt) {
   for (int r = vt.bottom; r > vt.top; --r)
     for (int c = 1; c <= vt.columns; ++c) vt.at(r, c) = vt.at(r - 1, c);
-  for (int c = 1; c <= vt.columns; ++c) vt.at(vt.top, c) = VtCell{U' ', vt.pen.foreground, vt.pen.background};
+  for (int c = 1; c <= vt.columns; ++c) vt.at(vt.top, c) = erased(vt);
 }
 
 // Index: down a line, scrolling at the bottom margin.  Below the region on
@@ -34,7 +46,7 @@ void index_down(Vt100& vt) {
 }
 
 void erase(Vt100& vt, int r, int from, int to) {
-  for (int c = from; c <= to; ++c) vt.at(r, c) = VtCell{U' ', vt.pen.foreground, vt.pen.background};
+  for (int c = from; c <= to; ++c) vt.at(r, c) = erased(vt);
 }
 
 char32_t dec_graphic(char32_t c) {
@@ -272,6 +284,10 @@ void vt_feed(Vt100& vt, std::string_view bytes) {
       else put(vt, static_cast<char32_t>(cp));
       continue;
     }
+    if (b >= 0x80 && !vt.eight_bit) {
+      fault(vt, "a byte above 0x7F on a terminal that is not UTF-8");
+      continue;
+    }
     if (b == 0x1B || b >= 0x80) {
       if (b >= 0x80 && (b < 0xC2 || b > 0xF4)) {
         fault(vt, "a byte that starts no UTF-8 character: " + std::to_string(b));
@@ -301,17 +317,31 @@ void vt_resize(Vt100& vt, int rows, int columns) {
   vt.wrap_pending = false;
 }
 
-std::string vt_differs_from(const Vt100& vt, const Screen& s) {
+namespace {
+
+// What the cell byte shows on the terminal.
+char32_t expected_glyph(std::uint8_t byte, bool utf8) {
+  if (utf8) return cp437_to_unicode(byte);
+  const AsciiGlyph g = cp437_ascii(byte);
+  return g.line_drawing != 0 ? dec_graphic(static_cast<unsigned char>(g.line_drawing))
+                             : static_cast<char32_t>(static_cast<unsigned char>(g.ascii));
+}
+
+}  // namespace
+
+std::string vt_differs_from(const Vt100& vt, const Screen& s, bool utf8) {
   if (!vt.faults.empty()) return vt.faults.front();
   if (!vt.pending.empty()) return "an unfinished sequence at the end of the update";
   for (int r = 1; r <= vt.rows; ++r) {
     for (int c = 1; c <= vt.columns; ++c) {
       const VtCell& have = vt.at(r, c);
       const bool in_model = r <= screen_rows && c <= screen_columns;
-      const char32_t want = in_model ? cp437_to_unicode(s.at(r, c).byte) : U' ';
+      const char32_t want = in_model ? expected_glyph(s.at(r, c).byte, utf8) : U' ';
       const bool blank = want == U' ';
-      const char* wrong = have.glyph != want                           ? "another character"
-                          : have.background != 0 || have.reverse       ? "not on black"
+      // Past the screen model only blanks count: their colour is the
+      // terminal's own where it erases in its default background.
+      const char* wrong = have.glyph != want                                 ? "another character"
+                          : in_model && (have.background != 0 || have.reverse) ? "not on black"
                           : !blank && (have.foreground != 7 || have.bold || have.underline || have.blink)
                               ? "not in light grey"
                               : nullptr;

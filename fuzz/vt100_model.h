@@ -35,6 +35,8 @@ struct Vt100 {
   bool cursor_visible = true;
   bool line_drawing = false;  // G0 is the DEC special graphics set
   bool onlcr = true;          // the driver sends LF as CR LF
+  bool bce = true;            // an erase or a scroll fills in the pen's background
+  bool eight_bit = true;      // UTF-8 comes through; else a byte above 0x7F is a fault
   VtCell pen;                 // the attributes new and erased cells take
   std::string pending;        // a sequence or UTF-8 character not yet whole
   std::vector<std::string> faults;
@@ -51,9 +53,12 @@ void vt_feed(Vt100& vt, std::string_view bytes);
 void vt_resize(Vt100& vt, int rows, int columns);
 
 // The first way the terminal differs from `screen` clipped to its size:
-// every cell in light grey on black, the area past the screen model blank,
+// every cell in light grey on black, the area past the screen model blank
+// (in whatever colour the terminal erases with),
 // the cursor's visibility, and its place when it is shown (a hidden cursor
-// may be anywhere).  Empty when it shows exactly that and no fault came.
-std::string vt_differs_from(const Vt100& vt, const Screen& screen);
+// may be anywhere).  Each cell shows its code page 437 character, or with
+// `utf8` false its ASCII stand-in or line-drawing glyph.  Empty when it
+// shows exactly that and no fault came.
+std::string vt_differs_from(const Vt100& vt, const Screen& screen, bool utf8 = true);
 
 }  // namespace vhf::fuzz

@@ -28,14 +28,14 @@ const std::string calculation = "150\rYES\r100\r50\r100\r6\r2\r1\r6\r2\r1\r0.5\r
 
 // The program on the slave side of a fresh pty, as its controlling
 // terminal, in a session of its own.
-struct PtyProgram {
+struct HeldPty {
   int master = -1;
   int slave = -1;  // kept open, so that the terminal outlives the program
   pid_t pid = -1;
   termios before{};
   std::string output;  // what the program wrote, as far as it was read
 
-  explicit PtyProgram(bool nonblocking) {
+  explicit HeldPty(bool nonblocking) {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
     const std::string name = ptsname(master);
@@ -63,7 +63,7 @@ struct PtyProgram {
     execl(VHF_PROGRAM, VHF_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
-  ~PtyProgram() {
+  ~HeldPty() {
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -144,7 +144,7 @@ TEST(StalledTerminal, OneSignalEndsTheRun) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
-    PtyProgram p(false);
+    HeldPty p(false);
     ASSERT_GE(p.slave, 0);
     ASSERT_TRUE(p.wait_for_output());
     std::string ahead;
@@ -175,7 +175,7 @@ TEST(StalledTerminal, NonBlockingTerminalLosesNoUpdate) {
   std::string outputs[2];
   for (int stalled = 0; stalled < 2; ++stalled) {
     SCOPED_TRACE(stalled ? "reader stalls 1.5 s" : "reader keeps up");
-    PtyProgram p(true);
+    HeldPty p(true);
     ASSERT_GE(p.slave, 0);
     ASSERT_TRUE(p.wait_for_output());
     p.type(keys);
