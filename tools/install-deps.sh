@@ -8,8 +8,8 @@ set -euo pipefail
 purpose=${1:-test}
 
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
-test=(clang libgtest-dev libgmock-dev libbenchmark-dev tmux strace groff-base
-      dpkg-dev file lintian screen)
+test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
+      groff-base dpkg-dev file lintian screen)
 case $purpose in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
