@@ -1,6 +1,6 @@
-// The number model on the x87 80-bit long double.  Every call that is
-// particular to long double (logl, exp2l, floorl, ...) lives in this file,
-// so that a software Extended can replace it without touching the callers.
+// The number model's operations, on either Extended: the functions beyond
+// + - * / come under one set of names from numbers/hardware_extended.h or
+// numbers/soft_extended.h.
 #include "numbers/number_model.h"
 
 #include <array>
@@ -18,7 +18,7 @@ namespace {
 // Rounding to nearest sends this value (a tie, and FLT_MAX is odd) and
 // everything above it out of the Single range.  Written in hex because the
 // decimal 3.4028235677973366E38 is exact only as a binary64 value.
-constexpr Extended single_overflow_threshold = 0x1.ffffffp127L;
+constexpr Extended single_overflow_threshold = decimal_literal(0x1.ffffffp127);
 
 // Whole exponents below this magnitude are powered by repeated products.
 constexpr Extended squaring_limit = 65536;
@@ -27,12 +27,12 @@ constexpr Extended squaring_limit = 65536;
 constexpr Extended log_power_illegal_from = 2048;
 constexpr Extended log_power_overflow_from = 16384;
 
-bool is_whole(Extended x) { return std::floor(x) == x; }
+bool is_whole(Extended x) { return floor_of(x) == x; }
 
 // Square and multiply over the binary digits of |exponent|, highest first;
 // every product is rounded to Extended, as the model requires.
 Extended power_by_squaring(Extended base, Extended exponent) {
-  const auto magnitude = static_cast<std::uint32_t>(std::fabs(exponent));
+  const auto magnitude = static_cast<std::uint32_t>(absolute(exponent));
   Extended result = base;
   for (int bit = std::bit_width(magnitude) - 2; bit >= 0; --bit) {
     result = result * result;
@@ -40,7 +40,7 @@ Extended power_by_squaring(Extended base, Extended exponent) {
   }
   // An infinity, once reached, survives every later product (the base is
   // finite and not zero here), so one look at the end finds an overflow.
-  if (std::isinf(result)) raise_fault(Overflow);
+  if (is_infinite(result)) raise_fault(Overflow);
   if (exponent < 0) {
     // A zero base, or a tiny one whose products underflow, leaves 0 here:
     // 1 / 0 is a division by zero.
@@ -57,17 +57,19 @@ Extended power_by_logarithm(Extended base, Extended exponent) {
       raise_fault(IllegalFunctionCall);
       return std::numeric_limits<Extended>::quiet_NaN();
     }
-    // Beyond 2^64 every Extended is even, and fmod is exact.
+    // Beyond 2^64 every Extended is even; below, halving a whole exponent of
+    // 65536 or more and cutting the half are exact.
     const Extended magnitude_power = power_by_logarithm(-base, exponent);
-    return std::fmod(exponent, 2) != 0 ? -magnitude_power : magnitude_power;
+    const bool odd = floor_of(exponent / 2) * 2 != exponent;
+    return odd ? -magnitude_power : magnitude_power;
   }
-  const Extended binary_exponent = exponent * std::log2(base);
-  const Extended size = std::fabs(binary_exponent);
+  const Extended binary_exponent = exponent * log_2(base);
+  const Extended size = absolute(binary_exponent);
   if (size >= log_power_overflow_from)
     raise_fault(Overflow);
   else if (size >= log_power_illegal_from)
     raise_fault(IllegalFunctionCall);
-  return std::exp2(binary_exponent);
+  return exp_2(binary_exponent);
 }
 
 // 5^n as a little-endian big integer of 32-bit limbs; 5^4932 needs 358.
@@ -118,30 +120,31 @@ std::uint64_t rounded_top_bits(const BigPowerOfFive& v, int& dropped) {
 // like any other value beyond the Single range; a NaN is an operation
 // without a value, fault 5.  Either is stored as it is.
 Single store_single(Extended x) {
-  if (std::isnan(x))
+  if (is_nan(x))
     raise_fault(IllegalFunctionCall);
-  else if (std::fabs(x) >= single_overflow_threshold)
+  else if (absolute(x) >= single_overflow_threshold)
     raise_fault(Overflow);
   return static_cast<Single>(x);
 }
 
 int array_index(Single index) { return static_cast<int>(std::lrint(index)); }
 
-// logl keeps the error within one unit of Extended's last place.
+// Within one unit of Extended's last place on the x87 unit (logl),
+// correctly rounded in software.
 Extended natural_log(Extended x) {
   if (!(x > 0)) raise_fault(IllegalFunctionCall);
-  return std::log(x);
+  return log_e(x);
 }
 
 Extended power(Extended base, Extended exponent) {
   if (exponent == 0) return 1;
   if (base == 0 && exponent > 0) return 0;
-  if (is_whole(exponent) && std::fabs(exponent) < squaring_limit)
+  if (is_whole(exponent) && absolute(exponent) < squaring_limit)
     return power_by_squaring(base, exponent);
   return power_by_logarithm(base, exponent);
 }
 
-Extended integer_part(Extended x) { return std::floor(x); }
+Extended integer_part(Extended x) { return floor_of(x); }
 
 // Up to 10^27 the products are exact (5^27 < 2^64).  Beyond, 10^n = 5^n * 2^n
 // with 5^n built exactly and rounded once, so every power keeps the nearest
@@ -162,7 +165,7 @@ Extended ten_to_the(int n) {
   for (; k < n; ++k) multiply(v, 5);
   int dropped = 0;
   const std::uint64_t top = rounded_top_bits(v, dropped);
-  return std::ldexp(static_cast<Extended>(top), n + dropped);
+  return scaled(static_cast<Extended>(top), n + dropped);
 }
 
 }  // namespace vhf

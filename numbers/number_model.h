@@ -1,23 +1,91 @@
 // The number model: every variable is a Single, every expression is
 // evaluated in Extended, and a value is rounded to Single only when it is
 // stored.  Calculator code uses only the names below (and the faults of
-// numbers/faults.h), so that a software
-// Extended can replace long double without touching it.
+// numbers/faults.h), and so does every other room: Extended is the x87
+// unit's long double where the compiler's long double is that format, and
+// the software SoftExtended elsewhere or when the build asks for it
+// (VHF_SOFT_EXTENDED).  Both give the same bits for + - * /, conversions,
+// floor and comparisons; see docs/PORTABILITY.md for the logarithms.
 #pragma once
 
 #include <cfloat>
 #include <cstdint>
+#include <stdexcept>
 
 #include "numbers/faults.h"
+
+#if VHF_SOFT_EXTENDED
+#include "numbers/soft_extended.h"
+#include "numbers/soft_logarithms.h"
+#else
+#include "numbers/hardware_extended.h"
+#endif
 
 namespace vhf {
 
 using Single = float;
-using Extended = long double;
-
 static_assert(sizeof(Single) == 4 && FLT_MANT_DIG == 24, "Single must be IEEE binary32");
+
+#if VHF_SOFT_EXTENDED
+using Extended = SoftExtended;
+#else
+using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
-              "Extended must be the x87 80-bit format (64-bit significand, 15-bit exponent)");
+              "the hardware Extended must be the x87 80-bit format; configure with VHF_SOFT_EXTENDED=ON");
+#endif
+
+// significand * 2^exponent, exactly, for a value in the normal range.
+constexpr Extended exact_binary(std::uint64_t significand, int exponent) {
+#if VHF_SOFT_EXTENDED
+  if (significand == 0) return SoftExtended{};
+  return soft_from_normalized(false, significand, exponent);
+#else
+  Extended v = static_cast<Extended>(significand);
+  for (; exponent >= 64; exponent -= 64) v *= 0x1p64L;
+  for (; exponent <= -64; exponent += 64) v *= 0x1p-64L;
+  for (; exponent > 0; --exponent) v *= 2;
+  for (; exponent < 0; ++exponent) v /= 2;
+  return v;
+#endif
+}
+
+// An Extended written as a hexadecimal literal of up to 64 significant
+// bits, the way its value is stated exactly: 0xa.0571fd40a74d210p-1_ext.
+consteval Extended operator""_ext(const char* text) {
+  __extension__ typedef unsigned __int128 Digits;
+  std::size_t i = 0;
+  if (text[i] != '0' || (text[i + 1] != 'x' && text[i + 1] != 'X')) throw std::invalid_argument("not hexadecimal");
+  i += 2;
+  Digits digits = 0;
+  int exponent = 0;
+  bool point = false;
+  for (;; ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    if (digit < 0) break;
+    if (digits >> 120 != 0) throw std::invalid_argument("too many digits");
+    digits = digits * 16 + static_cast<Digits>(digit);
+    if (point) exponent -= 4;
+  }
+  if (text[i] != 'p' && text[i] != 'P') throw std::invalid_argument("no binary exponent");
+  ++i;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  int power = 0;
+  for (; text[i] >= '0' && text[i] <= '9'; ++i) power = power * 10 + (text[i] - '0');
+  for (; digits >> 64 != 0; ++exponent) {
+    if ((digits & 1) != 0) throw std::invalid_argument("more than 64 significant bits");
+    digits >>= 1;
+  }
+  return exact_binary(static_cast<std::uint64_t>(digits), exponent + (negative ? -power : power));
+}
 
 // A literal written with a decimal point enters an expression as the
 // binary64 value nearest its text, never first rounded to Single.

@@ -19,9 +19,9 @@ struct DecimalDigits {
 };
 
 constexpr int significant_digits = 16;
-constexpr Extended two_to_the_52 = 4503599627370496.0L;
-constexpr Extended ten_to_the_15 = 1e15L;  // both exact in Extended
-constexpr Extended ten_to_the_16 = 1e16L;
+constexpr Extended two_to_the_52 = static_cast<Extended>(std::uint64_t{1} << 52);
+constexpr Extended ten_to_the_15 = static_cast<Extended>(std::uint64_t{1000000000000000});
+constexpr Extended ten_to_the_16 = static_cast<Extended>(std::uint64_t{10000000000000000});
 constexpr double log10_of_2 = 0.30102999566398119521;
 
 // magnitude * 10^n in one product.  Only for magnitudes near the bottom of
@@ -41,7 +41,7 @@ Extended times_ten_to_the(Extended magnitude, int n) {
 // step of ten puts it there.  Extended keeps about 19 digits, three more
 // than are kept, so the rounding to 16 digits decides nearly every case.
 DecimalDigits scaled_digits(Extended magnitude) {
-  const int binary_exponent = std::ilogb(magnitude);
+  const int binary_exponent = exponent_of(magnitude);
   int k = static_cast<int>(std::lround(binary_exponent * log10_of_2));
   Extended y = times_ten_to_the(magnitude, significant_digits - 1 - k);
   if (y > ten_to_the_16) {
@@ -51,16 +51,16 @@ DecimalDigits scaled_digits(Extended magnitude) {
     y *= 10;
     --k;
   }
-  // nearbyint rounds in the current mode, to nearest, ties to even; the
-  // result has 16 digits, or 17 when y rounds up to 10^16.
-  const auto whole = static_cast<std::uint64_t>(std::nearbyint(y));
+  // To nearest, ties to even; the result has 16 digits, or 17 when y
+  // rounds up to 10^16.
+  const auto whole = static_cast<std::uint64_t>(round_to_whole(y));
   return {std::to_string(whole), k - (significant_digits - 1)};
 }
 
 // Whole numbers below 2^52 are written with all their digits, exactly.
 DecimalDigits decimal_digits(Extended magnitude) {
   if (magnitude == 0) return {"0", 0};
-  if (magnitude < two_to_the_52 && std::trunc(magnitude) == magnitude)
+  if (magnitude < two_to_the_52 && truncated(magnitude) == magnitude)
     return {std::to_string(static_cast<std::uint64_t>(magnitude)), 0};
   return scaled_digits(magnitude);
 }
@@ -110,9 +110,9 @@ std::string placed(const DecimalDigits& d) {
 // fault report or a test may pass one.
 std::string number_text(Extended value) {
   std::string text(1, value < 0 ? '-' : ' ');
-  if (std::isnan(value)) return text + "NAN ";
-  if (std::isinf(value)) return text + "INF ";
-  return text + placed(decimal_digits(std::fabs(value))) + " ";
+  if (is_nan(value)) return text + "NAN ";
+  if (is_infinite(value)) return text + "INF ";
+  return text + placed(decimal_digits(absolute(value))) + " ";
 }
 
 }  // namespace vhf

@@ -5,7 +5,6 @@
 #include "numbers/picture.h"
 
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -277,7 +276,7 @@ std::string overflow_form(Extended value) {
 // NaN and the infinities have no digits to lay out: they always take the
 // overflow form ("%NAN ", "%INF ", "%-INF ").
 std::string field_text(const Field& f, Extended value) {
-  if (!std::isfinite(value)) return overflow_form(value);
+  if (!is_finite(value)) return overflow_form(value);
   const FieldDigits v = field_digits(value);
   const auto shown = f.exponent_positions > 0 ? exponent_field(f, v) : fixed_field(f, v);
   return shown ? *shown : overflow_form(value);

@@ -27,6 +27,9 @@ struct SoftExtended {
   constexpr SoftExtended(T n);  // exact: every 64-bit integer fits
   constexpr SoftExtended(double d);  // exact widening
   constexpr SoftExtended(float f) : SoftExtended(static_cast<double>(f)) {}
+  // A long double is some other format here, or the x87 one that this type
+  // stands in for: either way not a value to take over unseen.
+  SoftExtended(long double) = delete;
 
   // To binary32 and binary64 rounded to nearest, ties to even; to an
   // integer type cut toward zero (defined where the value fits, as for

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "console/line_editor.h"
 #include "console/reply_items.h"
@@ -35,11 +37,11 @@ struct NumberCase {
 // (mantissa and power of ten both exact up to 10^27).
 const NumberCase number_cases[] = {
     {"", 0},
-    {"  12.5", 12.5L},
+    {"  12.5", decimal_literal(12.5)},
     {"1E3", 1000},
-    {"1e-2", 1.0L / 100},
+    {"1e-2", Extended{1} / 100},
     {"1.5D2", 150},
-    {".5", 0.5L},
+    {".5", decimal_literal(0.5)},
     {"5.", 5},
     {"-3", -3},
     {"+7", 7},
@@ -59,10 +61,10 @@ const NumberCase number_cases[] = {
     {"12east", 0},
     {"1E307", 0},
     {"1E-307", 0},
-    {"123456789012345678", 123456789012345678.0L},
+    {"123456789012345678", 123456789012345678},
     {"1234567890123456789", 0},
     {"0.0000000000000000001", 0},
-    {"0.35", 35.0L / 100},
+    {"0.35", Extended{35} / 100},
     {"&H10", 16},
     {"&h10", 16},
     {"&HFF", 255},
@@ -102,10 +104,16 @@ TEST(NumberItem, BigPowersOfTenKeepA64BitSignificand) {
   // Powers beyond 10^27 are not exact in Extended; the parser's value must
   // stay within a few units of the last of its 64 bits, and out-of-range
   // values are not clamped (the caller's store decides).
-  for (const auto& [typed, exact] : {std::pair{"1E39", 1e39L}, {"1E306", 1e306L}, {"1E-300", 1e-300L},
-                                     {"123456789012345678E-306", 123456789012345678e-306L}}) {
+  // The nearest Extended to each value, worked out exactly and written in hex.
+  const std::pair<const char*, Extended> cases[] = {
+      {"1E39", 0xb.c143fa4e250eb31p+126_ext},
+      {"1E306", 0xb.6472e511c81471ep+1013_ext},
+      {"1E-300", 0xa.b70fe17c79ac6cap-1000_ext},
+      {"123456789012345678E-306", 0x9.a00017973897517p-963_ext},
+  };
+  for (const auto& [typed, exact] : cases) {
     SCOPED_TRACE(typed);
-    EXPECT_LT(std::fabs(number_of(typed) / exact - 1), 8 * LDBL_EPSILON);
+    EXPECT_LT(absolute(number_of(typed) / exact - 1), 8 * std::numeric_limits<Extended>::epsilon());
   }
 }
 

@@ -35,7 +35,7 @@ TEST_F(NumberModel, IntegerPartIsTheFloorAndStaysExtended) {
       {decimal_literal(2.999), 2}, {7, 7},         {decimal_literal(-0.5), -1}, {decimal_literal(2.9), 2},
       {decimal_literal(-2.5), -3}, {-7, -7},       {0, 0},
       // Beyond 2^53 a double would have lost the fraction already.
-      {0x1.0000000000001p60L + 0.5L, 0x1.0000000000001p60L},
+      {0x1.0000000000001p60_ext + decimal_literal(0.5), 0x1.0000000000001p60_ext},
   };
   for (const auto& c : cases) EXPECT_EQ(integer_part(c.x), c.expected) << static_cast<double>(c.x);
   EXPECT_EQ(pending_fault(), 0);
@@ -49,19 +49,19 @@ TEST_F(NumberModel, PowerValuesWithoutFaults) {
     Extended base, exponent, expected;
   } cases[] = {
       {10, 2, 100},
-      {10, -1, 1.0L / 10},          // 0.1 rounded to Extended, not to double
+      {10, -1, Extended{1} / 10},    // 0.1 rounded to Extended, not to double
       {-decimal_literal(5E-7), 2, tiny * tiny},
       {0, 2, 0},
       {0, 0, 1},
       {3, 0, 1},
       {-3, 0, 1},
       {-2, 3, -8},
-      {4, 0.5L, 2},  // 2^(0.5 * log2 4)
+      {4, decimal_literal(0.5), 2},  // 2^(0.5 * log2 4)
       // A whole exponent of 65536 or more goes the logarithmic way; a
       // negative base then keeps the sign of an odd power.
       {-1, 65537, -1},
       {-1, 65536, 1},
-      {1, 1E6L, 1},
+      {1, 1000000, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(power(c.base, c.exponent), c.expected)
@@ -73,9 +73,9 @@ TEST_F(NumberModel, PowerValuesWithoutFaults) {
 // ((((x^2) x)^2)^2) x.  The correctly rounded power, and the product from
 // the lowest digit up, both end in ...316 instead.
 TEST_F(NumberModel, PowerSquaresFromTheHighestDigitDown) {
-  const Extended x = 1.01953125L;
-  EXPECT_EQ(power(x, 13), 0xa.4985b4d57a05317p-3L);
-  EXPECT_EQ(power(x, -13), 1 / 0xa.4985b4d57a05317p-3L);
+  const Extended x = decimal_literal(1.01953125);
+  EXPECT_EQ(power(x, 13), 0xa.4985b4d57a05317p-3_ext);
+  EXPECT_EQ(power(x, -13), 1 / 0xa.4985b4d57a05317p-3_ext);
 }
 
 TEST_F(NumberModel, PowerFaults) {
@@ -83,7 +83,7 @@ TEST_F(NumberModel, PowerFaults) {
     Extended base, exponent;
     int fault;
   } cases[] = {
-      {-2, 0.5L, IllegalFunctionCall},
+      {-2, decimal_literal(0.5), IllegalFunctionCall},
       {10, decimal_literal(700.5), IllegalFunctionCall},
       {10, decimal_literal(-700.5), IllegalFunctionCall},
       {10, decimal_literal(5000.5), Overflow},
@@ -115,8 +115,8 @@ TEST_F(NumberModel, PowerFaults) {
 TEST_F(NumberModel, PowerResultsMeetTheSingleRangeOnlyWhenStored) {
   const Extended big = power(10, 1300);
   EXPECT_EQ(pending_fault(), 0);
-  EXPECT_GT(big, 1E1299L);
-  EXPECT_LT(big, 1E1301L);
+  EXPECT_GT(big, 0x9.178c4f6c55d5869p+4312_ext);  // 1E1299
+  EXPECT_LT(big, 0xe.34cb3c19461da24p+4318_ext);  // 1E1301
   store_single(big);
   EXPECT_EQ(pending_fault(), Overflow);
 
@@ -134,12 +134,12 @@ TEST_F(NumberModel, StoreRoundsOnceToNearestSingle) {
   } cases[] = {
       {decimal_literal(0.1), single("0.100000001")},
       {decimal_literal(1E-46), 0.0F},
-      {0x1.8p-150L, 0x1p-149F},  // three quarters of the smallest subnormal
-      {0x1p-150L, 0.0F},         // a tie goes to the even zero
-      {0x1.fffffefffffffffep127L, FLT_MAX},
-      {-0x1.fffffefffffffffep127L, -FLT_MAX},
+      {0x1.8p-150_ext, 0x1p-149F},  // three quarters of the smallest subnormal
+      {0x1p-150_ext, 0.0F},         // a tie goes to the even zero
+      {0x1.fffffefffffffffep127_ext, FLT_MAX},
+      {-0x1.fffffefffffffffep127_ext, -FLT_MAX},
       // Through double this would round twice and land on 1.
-      {1 + 0x1p-24L + 0x1p-60L, single("1.00000012")},
+      {1 + 0x1p-24_ext + 0x1p-60_ext, single("1.00000012")},
   };
   for (const auto& c : cases) EXPECT_EQ(store_single(c.x), c.expected) << static_cast<double>(c.x);
   EXPECT_EQ(pending_fault(), 0);
@@ -168,29 +168,29 @@ TEST_F(NumberModel, StoreFaultsBeyondTheSingleRange) {
 // --- natural_log ----------------------------------------------------------
 
 TEST_F(NumberModel, NaturalLogIsAccurateToExtended) {
-  EXPECT_EQ(natural_log(1), 0.0L);
+  EXPECT_EQ(natural_log(1), 0);
   // The nearest Extended to each logarithm; one unit either way is allowed.
   const struct {
     Extended x, nearest;
   } cases[] = {
-      {150, 0xa.0571fd40a74d210p-1L},
-      {1000, 0xd.d0c54cc7ffd0222p-1L},
-      {2, 0xb.17217f7d1cf79acp-4L},
-      {0.5L, -0xb.17217f7d1cf79acp-4L},
-      {1 + 0x1p-63L, 0xf.fffffffffffffffp-67L},
-      {0x1p-16000L, -0xa.d496b6802e49cd2p+10L},
+      {150, 0xa.0571fd40a74d210p-1_ext},
+      {1000, 0xd.d0c54cc7ffd0222p-1_ext},
+      {2, 0xb.17217f7d1cf79acp-4_ext},
+      {decimal_literal(0.5), -0xb.17217f7d1cf79acp-4_ext},
+      {1 + 0x1p-63_ext, 0xf.fffffffffffffffp-67_ext},
+      {0x1p-16000_ext, -0xa.d496b6802e49cd2p+10_ext},
   };
   for (const auto& c : cases) {
     const Extended got = natural_log(c.x);
-    EXPECT_TRUE(got == c.nearest || got == std::nextafter(c.nearest, infinity) ||
-                got == std::nextafter(c.nearest, -infinity))
+    EXPECT_TRUE(got == c.nearest || got == next_after(c.nearest, infinity) ||
+                got == next_after(c.nearest, -infinity))
         << static_cast<double>(c.x);
   }
   EXPECT_EQ(pending_fault(), 0);
 }
 
 TEST_F(NumberModel, NaturalLogFaultsAtZeroAndBelow) {
-  for (const Extended x : {Extended{0}, Extended{-1}, -0x1p-16000L}) {
+  for (const Extended x : {Extended{0}, Extended{-1}, -0x1p-16000_ext}) {
     reset_faults();
     natural_log(x);
     EXPECT_EQ(pending_fault(), IllegalFunctionCall) << static_cast<double>(x);
@@ -199,16 +199,28 @@ TEST_F(NumberModel, NaturalLogFaultsAtZeroAndBelow) {
 
 // --- ten_to_the -----------------------------------------------------------
 
-// The compiler turns each decimal literal into the nearest Extended, which
-// is what every power of ten must be.
+// The nearest Extended to each power of ten, worked out exactly from the
+// rational 10^n and written in hex.
 TEST_F(NumberModel, TenToTheIsTheNearestExtended) {
   const struct {
     int n;
     Extended expected;
   } cases[] = {
-      {0, 1},         {1, 10},         {18, 1E18L},      {27, 1E27L},     {28, 1E28L},
-      {29, 1E29L},    {38, 1E38L},     {100, 1E100L},    {306, 1E306L},   {324, 1E324L},
-      {4931, 1E4931L}, {4932, 1E4932L}, {4933, infinity}, {-1, 1.0L / 10}, {-27, 1.0L / 1E27L},
+      {0, 1},
+      {1, 10},
+      {18, 1000000000000000000},
+      {27, 0xc.ecb8f27f4200f3ap+86_ext},  // exact: 5^27 < 2^64
+      {28, 0x8.13f3978f8940984p+90_ext},
+      {29, 0xa.18f07d736b90be5p+93_ext},
+      {38, 0x9.6769950b50d88f4p+123_ext},
+      {100, 0x9.24d692ca61be758p+329_ext},
+      {306, 0xb.6472e511c81471ep+1013_ext},
+      {324, 0x9.e19db92b4e31ba9p+1073_ext},
+      {4931, 0xa.c23c22116cbf8a4p+16377_ext},
+      {4932, 0xd.72cb2a95c7ef6cdp+16380_ext},
+      {4933, infinity},
+      {-1, 0xc.ccccccccccccccdp-7_ext},
+      {-27, 0x9.e74d1b791e07e48p-93_ext},
   };
   for (const auto& c : cases) EXPECT_EQ(ten_to_the(c.n), c.expected) << c.n;
 }
@@ -245,7 +257,7 @@ TEST_F(NumberModel, TenToThePastTheExactProductsIsRoundedOnce) {
 // --- faults and the statement check ---------------------------------------
 
 TEST_F(NumberModel, TheFirstFaultWins) {
-  power(-2, 0.5L);               // 5
+  power(-2, decimal_literal(0.5));        // 5
   store_single(decimal_literal(3.5E38));  // 6, too late
   EXPECT_EQ(pending_fault(), IllegalFunctionCall);
   raise_fault(DivisionByZero);

@@ -16,6 +16,10 @@
 namespace vhf {
 namespace {
 
+// 1E300 and 1E-300 rounded to Extended.
+constexpr Extended ten_to_300 = 0xb.f21e44003acdd2dp+993_ext;
+constexpr Extended ten_to_minus_300 = 0xa.b70fe17c79ac6cap-1000_ext;
+
 // The value a Single variable holding this decimal passes to a picture.
 Extended single(const char* decimal) { return widen(std::strtof(decimal, nullptr)); }
 
@@ -62,16 +66,16 @@ TEST(NumberText, WholeNumbersAndExtendedValues) {
       {whole_literal(6), " 6 "},
       {whole_literal(13), " 13 "},
       {whole_literal(-40), "-40 "},
-      {4503599627370495.0L, " 4503599627370495 "},
+      {4503599627370495, " 4503599627370495 "},
       // Not whole, so the scaled path: 16 digits, the tie goes to even.
-      {4503599627370495.5L, " 4503599627370496 "},
-      {9999999999999999.0L, " 9999999999999999 "},
-      {99999999999999999.0L, " 1E+017 "},
+      {4503599627370495 + decimal_literal(0.5), " 4503599627370496 "},
+      {9999999999999999, " 9999999999999999 "},
+      {99999999999999999, " 1E+017 "},
       {decimal_literal(0.1), " .1 "},
-      {1e300L, " 1E+300 "},
-      {-1e-300L, "-1E-300 "},
+      {ten_to_300, " 1E+300 "},
+      {-ten_to_minus_300, "-1E-300 "},
       // Beyond three exponent digits the exponent keeps all four.
-      {LDBL_MAX, " 1.189731495357232E+4932 "},
+      {std::numeric_limits<Extended>::max(), " 1.189731495357232E+4932 "},
       {std::numeric_limits<Extended>::denorm_min(), " 3.645199531882475E-4951 "},
   };
   for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << static_cast<double>(c.value);
@@ -248,14 +252,14 @@ TEST(Picture, ExtremeAndNonFiniteValues) {
   EXPECT_EQ(format_picture("###.#", inf), "%INF ");
   EXPECT_EQ(format_picture("###.#", -inf), "%-INF ");
   EXPECT_EQ(format_picture("#.##^^^^ X", std::numeric_limits<Extended>::quiet_NaN()), "%NAN  X");
-  EXPECT_EQ(format_picture("###.#", LDBL_MAX), "%1.189731495357232E+4932 ");
+  EXPECT_EQ(format_picture("###.#", std::numeric_limits<Extended>::max()), "%1.189731495357232E+4932 ");
   EXPECT_EQ(format_picture("###.#", -std::numeric_limits<Extended>::denorm_min()), "  0.0");
-  EXPECT_EQ(format_picture("#.##^^^^", 1e-300L), "0.00E+00");
+  EXPECT_EQ(format_picture("#.##^^^^", ten_to_minus_300), "0.00E+00");
   // An exponent with more digits than the "^" leave room for overflows.
-  EXPECT_EQ(format_picture("#.##^^^^", 1e300L), "%1E+300 ");
-  EXPECT_EQ(format_picture("#.##^^^^^", 1e300L), "1.00E+300");
+  EXPECT_EQ(format_picture("#.##^^^^", ten_to_300), "%1E+300 ");
+  EXPECT_EQ(format_picture("#.##^^^^^", ten_to_300), "1.00E+300");
   // 1E300 spreads to 301 integer digits before the field refuses it.
-  EXPECT_EQ(format_picture("###.#", 1e300L), "%1E+300 ");
+  EXPECT_EQ(format_picture("###.#", ten_to_300), "%1E+300 ");
 }
 
 TEST(Picture, PictureOver255CharactersIsFault5) {
