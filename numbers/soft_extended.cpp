@@ -174,7 +174,21 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
   return (ka < kb) != a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 
+// Every store goes through here: the common case of a result in the normal
+// binary32 range takes the short way.
 SoftExtended::operator float() const {
+  const int power = exponent_field(*this) - soft_exponent_bias;
+  if (power >= -126 && power <= 127) {
+    std::uint64_t kept = significand >> 40;
+    const std::uint64_t rest = significand & ((std::uint64_t{1} << 40) - 1);
+    constexpr std::uint64_t half = std::uint64_t{1} << 39;
+    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    // A carry into bit 24 moves the exponent up through the bit pattern.
+    const std::uint64_t bits = (std::uint64_t{sign_bit(*this)} << 31) +
+                               (static_cast<std::uint64_t>(power + 126) << 23) + kept;
+    if ((bits & 0x7fffffff) >= 0x7f800000) return sign_bit(*this) ? -HUGE_VALF : HUGE_VALF;
+    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+  }
   return std::bit_cast<float>(static_cast<std::uint32_t>(to_interchange(*this, binary32)));
 }
 

@@ -57,38 +57,83 @@ I128 times(I128 a, I128 b) {
   return (a < 0) != (b < 0) ? -m : m;
 }
 
-constexpr std::array<I128, 15> reciprocals = [] {
-  std::array<I128, 15> r{};
-  for (int k = 1; k < 15; ++k) r[static_cast<std::size_t>(k)] = (one + k / 2) / k;
+// 1/(k+1) in units of 2^-112 and of 2^-64.
+constexpr std::array<U128, 12> reciprocals = [] {
+  std::array<U128, 12> r{};
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] = (static_cast<U128>(one) + (k + 1) / 2) / (k + 1);
   return r;
 }();
 
-constexpr std::array<I128, 10> inverse_factorials = [] {
-  std::array<I128, 10> r{};
-  I128 factorial = 1;
-  for (int k = 0; k < 10; ++k) {
+constexpr std::array<std::uint64_t, 12> short_reciprocals = [] {
+  std::array<std::uint64_t, 12> r{};
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = static_cast<std::uint64_t>(((U128{1} << 64) + (k + 1) / 2) / (k + 1));
+  return r;
+}();
+
+// ln(1 + t) / t = 1 - t/2 + t^2/3 - ... to the term t^11/12, by Horner's
+// rule from the highest term down.  For |t| < 2^-8.4 the first term left
+// out, times t, is below 2^-112.9.  The sums from t^6 up are multiplied by
+// t^6 or less in the end, so 64 bits carry them; the rest take 112.  The
+// signs of the steps all agree for a negative t and alternate for a
+// positive one, so magnitudes alone are carried.  Less than 2 units of
+// 2^-112 of error in all.
+I128 log_ratio(I128 t) {
+  const bool subtract = t > 0;
+  const U128 m = magnitude_of(t);
+  const auto short_m = static_cast<std::uint64_t>(m >> (fraction_bits - 64));
+  std::uint64_t short_sum = short_reciprocals[11];
+  for (std::size_t k = 11; k-- > 6;) {
+    const auto product = static_cast<std::uint64_t>((U128{short_m} * short_sum) >> 64);
+    short_sum = subtract ? short_reciprocals[k] - product : short_reciprocals[k] + product;
+  }
+  U128 sum = U128{short_sum} << (fraction_bits - 64);
+  for (std::size_t k = 6; k-- > 0;) {
+    const U128 product = multiply_shifted(m, sum);
+    sum = subtract ? reciprocals[k] - product : reciprocals[k] + product;
+  }
+  return static_cast<I128>(sum);
+}
+
+// 1/k! in units of 2^-112 and of 2^-64.
+constexpr std::array<U128, 10> inverse_factorials = [] {
+  std::array<U128, 10> r{};
+  U128 factorial = 1;
+  for (std::size_t k = 0; k < r.size(); ++k) {
     if (k > 0) factorial *= k;
-    r[static_cast<std::size_t>(k)] = (one + factorial / 2) / factorial;
+    r[k] = (static_cast<U128>(one) + factorial / 2) / factorial;
   }
   return r;
 }();
 
-// ln(1 + t) / t = 1 - t/2 + t^2/3 - ... to the term t^13/14: for
-// |t| < 2^-8.4 the first one left out is below 2^-121.  Each step adds
-// less than a unit of error, and t scales down what came before: less
-// than 3 units in all.
-I128 log_ratio(I128 t) {
-  I128 sum = reciprocals[14];
-  for (std::size_t k = 13; k >= 1; --k) sum = reciprocals[k] - times(t, sum);
-  return sum;
-}
+constexpr std::array<std::uint64_t, 10> short_inverse_factorials = [] {
+  std::array<std::uint64_t, 10> r{};
+  U128 factorial = 1;
+  for (std::size_t k = 1; k < r.size(); ++k) {
+    factorial *= k;
+    if (k >= 2) r[k] = static_cast<std::uint64_t>(((U128{1} << 64) + factorial / 2) / factorial);
+  }
+  return r;
+}();
 
-// e^w = 1 + w + ... + w^9/9!: for |w| < 2^-9.5 the first term left out is
-// below 2^-116; less than 3 units of error.
+// e^w = 1 + w + ... + w^9/9! by Horner's rule: for |w| < 2^-9.5 the first
+// term left out is below 2^-116.  As for the logarithm, the sums from w^6
+// up take 64 bits and the signs of the steps agree or alternate with the
+// sign of w; less than 2 units of error.
 I128 exp_small(I128 w) {
-  I128 sum = inverse_factorials[9];
-  for (std::size_t k = 9; k-- > 0;) sum = inverse_factorials[k] + times(w, sum);
-  return sum;
+  const bool subtract = w < 0;
+  const U128 m = magnitude_of(w);
+  const auto short_m = static_cast<std::uint64_t>(m >> (fraction_bits - 64));
+  std::uint64_t short_sum = short_inverse_factorials[9];
+  for (std::size_t k = 9; k-- > 6;) {
+    const auto product = static_cast<std::uint64_t>((U128{short_m} * short_sum) >> 64);
+    short_sum = subtract ? short_inverse_factorials[k] - product : short_inverse_factorials[k] + product;
+  }
+  U128 sum = U128{short_sum} << (fraction_bits - 64);
+  for (std::size_t k = 6; k-- > 0;) {
+    const U128 product = multiply_shifted(m, sum);
+    sum = subtract ? inverse_factorials[k] - product : inverse_factorials[k] + product;
+  }
+  return static_cast<I128>(sum);
 }
 
 // x = m * 2^power with m = significand / 2^scale in [sqrt(1/2), sqrt(2)).
@@ -463,12 +508,26 @@ SoftExtended carefully(Careful6 six, Careful12 twelve) {
 
 }  // namespace
 
-// Rounding is monotonic, so the two ends of the interval decide.
+// Rounding is monotonic, so the two ends of the interval decide.  When the
+// result is normal and the interval lies within one side of one rounding
+// cell, the approximation itself rounds as both ends do.
 std::optional<SoftExtended> decided(const Approximation& a) {
   if (a.magnitude <= a.error) return std::nullopt;
+  const auto high = static_cast<std::uint64_t>(a.magnitude >> 64);
+  const int top = high != 0 ? 127 - std::countl_zero(high)
+                            : 63 - std::countl_zero(static_cast<std::uint64_t>(a.magnitude));
+  const int drop = top - 63;
+  if (drop >= 2 && a.place + drop >= smallest_last_place) {
+    const U128 cell = U128{1} << drop;
+    const U128 rest = a.magnitude & (cell - 1);
+    const U128 half = cell >> 1;
+    const bool below_half = rest >= a.error && rest + a.error < half;
+    const bool above_half = rest > half + a.error && rest + a.error < cell;
+    if (below_half || above_half) return round_pack(a.negative, a.magnitude, a.place, false);
+  }
   const SoftExtended low = round_pack(a.negative, a.magnitude - a.error, a.place, false);
-  const SoftExtended high = round_pack(a.negative, a.magnitude + a.error, a.place, false);
-  if (low.significand != high.significand || low.sign_exponent != high.sign_exponent) return std::nullopt;
+  const SoftExtended high_end = round_pack(a.negative, a.magnitude + a.error, a.place, false);
+  if (low.significand != high_end.significand || low.sign_exponent != high_end.sign_exponent) return std::nullopt;
   return low;
 }
 
