@@ -70,30 +70,6 @@ constexpr std::array<std::uint64_t, 12> short_reciprocals = [] {
   return r;
 }();
 
-// ln(1 + t) / t = 1 - t/2 + t^2/3 - ... to the term t^11/12, by Horner's
-// rule from the highest term down.  For |t| < 2^-8.4 the first term left
-// out, times t, is below 2^-112.9.  The sums from t^6 up are multiplied by
-// t^6 or less in the end, so 64 bits carry them; the rest take 112.  The
-// signs of the steps all agree for a negative t and alternate for a
-// positive one, so magnitudes alone are carried.  Less than 2 units of
-// 2^-112 of error in all.
-I128 log_ratio(I128 t) {
-  const bool subtract = t > 0;
-  const U128 m = magnitude_of(t);
-  const auto short_m = static_cast<std::uint64_t>(m >> (fraction_bits - 64));
-  std::uint64_t short_sum = short_reciprocals[11];
-  for (std::size_t k = 11; k-- > 6;) {
-    const auto product = static_cast<std::uint64_t>((U128{short_m} * short_sum) >> 64);
-    short_sum = subtract ? short_reciprocals[k] - product : short_reciprocals[k] + product;
-  }
-  U128 sum = U128{short_sum} << (fraction_bits - 64);
-  for (std::size_t k = 6; k-- > 0;) {
-    const U128 product = multiply_shifted(m, sum);
-    sum = subtract ? reciprocals[k] - product : reciprocals[k] + product;
-  }
-  return static_cast<I128>(sum);
-}
-
 // 1/k! in units of 2^-112 and of 2^-64.
 constexpr std::array<U128, 10> inverse_factorials = [] {
   std::array<U128, 10> r{};
@@ -115,26 +91,38 @@ constexpr std::array<std::uint64_t, 10> short_inverse_factorials = [] {
   return r;
 }();
 
-// e^w = 1 + w + ... + w^9/9! by Horner's rule: for |w| < 2^-9.5 the first
-// term left out is below 2^-116.  As for the logarithm, the sums from w^6
-// up take 64 bits and the signs of the steps agree or alternate with the
-// sign of w; less than 2 units of error.
-I128 exp_small(I128 w) {
-  const bool subtract = w < 0;
-  const U128 m = magnitude_of(w);
+// c_0 + x (c_1 + x (c_2 + ...)) by Horner's rule from the highest term
+// down, for |x| < 2^-8.4.  The sums from c_6 up are multiplied by x^6 or
+// less in the end, so 64 bits carry them (errors below 2^-114); the rest
+// take 112.  The steps all add for a positive x and alternate for a
+// negative one, small enough that every sum stays positive: magnitudes
+// alone are carried.  Less than 2 units of 2^-112 of error.
+template <std::size_t N>
+I128 horner(I128 x, const std::array<std::uint64_t, N>& short_coefficients, const std::array<U128, N>& coefficients) {
+  constexpr std::size_t first_short = 6;
+  const bool subtract = x < 0;
+  const U128 m = magnitude_of(x);
   const auto short_m = static_cast<std::uint64_t>(m >> (fraction_bits - 64));
-  std::uint64_t short_sum = short_inverse_factorials[9];
-  for (std::size_t k = 9; k-- > 6;) {
+  std::uint64_t short_sum = short_coefficients[N - 1];
+  for (std::size_t k = N - 1; k-- > first_short;) {
     const auto product = static_cast<std::uint64_t>((U128{short_m} * short_sum) >> 64);
-    short_sum = subtract ? short_inverse_factorials[k] - product : short_inverse_factorials[k] + product;
+    short_sum = subtract ? short_coefficients[k] - product : short_coefficients[k] + product;
   }
   U128 sum = U128{short_sum} << (fraction_bits - 64);
-  for (std::size_t k = 6; k-- > 0;) {
+  for (std::size_t k = first_short; k-- > 0;) {
     const U128 product = multiply_shifted(m, sum);
-    sum = subtract ? inverse_factorials[k] - product : inverse_factorials[k] + product;
+    sum = subtract ? coefficients[k] - product : coefficients[k] + product;
   }
   return static_cast<I128>(sum);
 }
+
+// ln(1 + t) / t = 1 - t/2 + t^2/3 - ... to the term t^11/12: for
+// |t| < 2^-8.4 the first term left out, times t, is below 2^-112.9.
+I128 log_ratio(I128 t) { return horner(-t, short_reciprocals, reciprocals); }
+
+// e^w = 1 + w + ... + w^9/9!: for |w| < 2^-9.5 the first term left out is
+// below 2^-116.
+I128 exp_small(I128 w) { return horner(w, short_inverse_factorials, inverse_factorials); }
 
 // x = m * 2^power with m = significand / 2^scale in [sqrt(1/2), sqrt(2)).
 struct LogArgument {
