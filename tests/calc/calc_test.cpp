@@ -258,6 +258,58 @@ TEST_F(Calc, WorkedRanges) {
   EXPECT_EQ(pending_fault(), 0);
 }
 
+// A gain and a loss of the same large size cancel in the budget's sum, but
+// the small terms added while the sum is that large keep only what a
+// 64-bit significand holds there: from about 10^13 dB on some of their
+// bits are rounded away.  An evaluation format with more bits keeps them
+// and stores another allowable loss (binary128, the long double of aarch64
+// and s390x, gives 159.9897, 159.619873, 158.087738, 168, 116.989708,
+// 155.479416, 152.436981, 166.0103 and 162.719711 here), so every backend
+// of Extended must give these.
+TEST_F(Calc, CancellingGainsAndLossesRoundAs64BitSums) {
+  const struct {
+    Answers answers;
+    const char* allowable_loss_db;
+    Column range_miles;
+  } cases[] = {
+      {{"150", BothHigh, "100", "50", "25", "1E17", "1E17", "1", "6", "2", "1", "0.5"},
+       "159.986862",
+       {"68.5999985", "52.6300011", "36.3600006", "30.0699997", "21.7299995", "14.9300003"}},
+      {{"146", BothHigh, "120", "40", "45", "1E17", "2", "1", "6", "1E17", "1", "0.7"},
+       "159.618988",
+       {"70.5299988", "54.2200012", "37.5600014", "31.1000004", "22.5300007", "15.5299997"}},
+      {{"450", BothLow, "25", "6", "25", "2E19", "1.5", "0", "-2E19", "0.5", "0", "0.35"},
+       "157.608337",
+       {"6.78000021", "4.80000019", "2.97000003", "2.31999993", "1.51999998", "0.930000007"}},
+      {{"150", OneHighOneLow, "200", "6", "50", "6", "-5E16", "1", "2", "5E16", "0", "0.5"},
+       "167.998581",
+       {"60.4599991", "46.3899994", "32.0400009", "26.5", "19.1499996", "13.1599998"}},
+      {{"150", BothHigh, "1000", "1000", "1", "1.5E20", "0", "0", "0", "1.5E20", "0", "10"},
+       "118.989708",
+       {"43.3199997", "33.2299995", "22.9599991", "16.8600006", "8.80000019", "4.15999985"}},
+      // Two replies that store the same Single.
+      {{"146", BothHigh, "100", "50", "50", "123456789E9", "123456789000000001", "0", "3", "1", "0.5", "1"},
+       "155.481903",
+       {"53.6500015", "41.2400017", "28.5699997", "23.6599998", "17.1399994", "11.8100004"}},
+      {{"50", OneHighOneLow, "60", "10", "5", "4E18", "0", "2", "0", "4E18", "0", "0.3"},
+       "152.447281",
+       {"30.25", "25.1299992", "19.3999996", "16.9899998", "13.5299997", "10.4099998"}},
+      {{"150", BothHigh, "100", "50", "100", "1E21", "1E21", "1", "6", "2", "1", "0.5"},
+       "180.0103",
+       {"217.240005", "166.679993", "115.139999", "95.2200012", "68.8099976", "47.2900009"}},
+      {{"162", BothHigh, "80", "45", "30", "6", "2", "1", "3.5E16", "3.5E16", "1", "0.4"},
+       "162.719986",
+       {"67.3099976", "51.3499985", "35.2000008", "28.9899998", "20.8099995", "14.1899996"}},
+  };
+  for (const auto& c : cases) {
+    const Calculation got = calculate(c.answers);
+    const std::string name = "case " + std::to_string(&c - cases);
+    EXPECT_EQ(got.allowable_loss_db, single(c.allowable_loss_db)) << name;
+    expect_column(got.out.range_miles, c.range_miles, name);
+  }
+  EXPECT_EQ(pending_fault(), 0);
+}
+
 // Levels 1 and 2 keep the fourth-power log; from level 3 on free space is
 // shorter and its log replaces it.
 TEST_F(Calc, Example4FreeSpaceTakesOver) {

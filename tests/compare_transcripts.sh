@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Two builds of the program must write the same transcript, byte for byte,
+# for the same answers: the x87 build against the software-Extended build,
+# or a native build against a cross build under its emulator.
+#
+#   bash tests/compare_transcripts.sh SESSION_ANSWERS COUNT 'PROGRAM_A' 'PROGRAM_B' [SEED]
+#
+# SESSION_ANSWERS is the built tests/session_answers; COUNT random sessions
+# (SEED, default 1) are answered through both programs in pipe mode.  A
+# program may be a command line, such as 'qemu-s390x -L /usr/s390x-linux-gnu
+# build/cross-s390x/app/vhfrange'.  Prints how many transcripts agree and
+# what the sessions came to; exits 1 at the first difference, showing it.
+set -euo pipefail
+answers_tool=$1
+count=$2
+program_a=$3
+program_b=$4
+seed=${5:-1}
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/answers" "$work/a" "$work/b"
+"$answers_tool" "$seed" 0 "$count" "$work/answers"
+
+# Each worker runs a batch of sessions through both programs.
+run_batch() {
+  local f name
+  for f in "$@"; do
+    name=$(basename "$f" .txt)
+    $PROGRAM_A <"$f" >"$WORK/a/$name" 2>&1 || true
+    $PROGRAM_B <"$f" >"$WORK/b/$name" 2>&1 || true
+  done
+}
+export -f run_batch
+export PROGRAM_A=$program_a PROGRAM_B=$program_b WORK=$work
+find "$work/answers" -name '*.txt' -print0 | xargs -0 -n 50 -P "$(nproc)" bash -c 'run_batch "$@"' _
+
+same=0
+for ((i = 0; i < count; i++)); do
+  if ! cmp -s "$work/a/$i" "$work/b/$i"; then
+    echo "session $i (seed $seed): the transcripts differ"
+    echo "--- answers:"
+    cat "$work/answers/$i.txt"
+    echo "--- diff of the transcripts:"
+    diff "$work/a/$i" "$work/b/$i" | head -40 || true
+    exit 1
+  fi
+  same=$((same + 1))
+done
+faults=$(grep -l '^Error ' "$work"/a/* | wc -l)
+ranges=$(grep -c 'RANGE WITH 99.9% RELIABILITY' "$work"/a/* | awk -F: '{ n += $2 } END { print n }')
+echo "$same of $count transcripts identical (seed $seed): $ranges results screens, $faults sessions ended by a fault report"
