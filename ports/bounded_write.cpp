@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "ports/descriptor_wait.h"
 
 namespace vhf {
 namespace {
@@ -33,7 +34,7 @@ std::size_t write_for_at_most(int fd, const char* bytes, std::size_t size, int l
     const long left = deadline - now_ms();
     if (left <= 0) break;
     pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, static_cast<int>(left));
+    wait_for(&p, 1, static_cast<int>(left));
   }
   if (made_nonblocking) fcntl(fd, F_SETFL, flags);
   return done;

@@ -3,11 +3,11 @@
 #include "ports/stream_keyboard.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
 #include "console/screen.h"
+#include "ports/descriptor_wait.h"
 #include "ports/signals.h"
 
 namespace vhf {
@@ -19,12 +19,12 @@ constexpr std::size_t chunk_bytes = 4096;
 // a signal came.  The wake pipe closes the gap between the main line's
 // look at the signal flags and a blocking read, in which a break would
 // otherwise go unseen until the next byte came.  The output is watched
-// for errors and hang-ups only, which poll reports unasked; negative
+// for errors and hang-ups only, which the wait reports unasked; negative
 // descriptors are skipped.
 bool wait_readable(StreamKeyboard& k) {
   const int wake = signal_wake_fd();
   pollfd p[3] = {{k.fd, POLLIN, 0}, {wake, POLLIN, 0}, {k.output_fd, 0, 0}};
-  if (poll(p, 3, -1) < 0) return errno != EINTR;
+  if (wait_for(p, 3, -1) < 0) return errno != EINTR;
   if (p[2].revents != 0) {
     k.at_end = true;  // no one would see what the keys answer
     return true;
@@ -37,7 +37,7 @@ bool wait_readable(StreamKeyboard& k) {
 }
 
 // Reads one chunk and decodes it; false when a signal came.  A
-// non-blocking descriptor is waited on with poll rather than spun on.
+// non-blocking descriptor is waited on rather than spun on.
 bool read_chunk(StreamKeyboard& k) {
   if ((signal_wake_fd() >= 0 || k.output_fd >= 0) && !wait_readable(k)) return false;
   if (k.at_end) return true;

@@ -6,13 +6,13 @@
 #include "ports/terminal_display.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "ports/bounded_write.h"
+#include "ports/descriptor_wait.h"
 #include "ports/signals.h"
 
 namespace vhf {
@@ -56,7 +56,7 @@ bool write_whole(int fd, const std::string& out) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
+      wait_for(&p, 1, -1);
     } else if (!(n < 0 && errno == EINTR)) {
       return false;  // EIO after a hang-up, and the like
     }

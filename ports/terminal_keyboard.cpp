@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "console/screen.h"
+#include "ports/descriptor_wait.h"
 
 namespace vhf {
 namespace {
@@ -47,7 +47,7 @@ KeyTime clock_now() {
   return std::chrono::duration_cast<KeyTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// Reads what the terminal has (poll said it has something) and decodes
+// Reads what the terminal has (the wait said it has something) and decodes
 // it.  A paste arrives faster than it is echoed: read it in chunks.  Once
 // the terminal hangs up read() gives 0 or EIO: the keyboard is gone.
 enum class Fill { Bytes, Interrupted, Gone };
@@ -81,7 +81,7 @@ void wait_for_sequence(TerminalKeyboard& k) {
   const KeyTime deadline = *escape_deadline(k.decoder);
   const KeyTime now = clock_now();
   pollfd p{k.fd, POLLIN, 0};
-  const int r = now >= deadline ? 0 : poll(&p, 1, static_cast<int>((deadline - now).count()));
+  const int r = now >= deadline ? 0 : wait_for(&p, 1, static_cast<int>((deadline - now).count()));
   if (r < 0 && errno == EINTR) return;
   if (r > 0) {
     fill(k);
@@ -89,7 +89,7 @@ void wait_for_sequence(TerminalKeyboard& k) {
   }
   std::vector<Key> decoded;
   expire_keys(k.decoder, clock_now(), decoded);
-  if (r < 0) finish_keys(k.decoder, decoded);  // poll itself failed: do not spin
+  if (r < 0) finish_keys(k.decoder, decoded);  // the wait itself failed: do not spin
   k.keys.insert(k.keys.end(), decoded.begin(), decoded.end());
 }
 
@@ -124,17 +124,17 @@ Key TerminalKeyboard::next_key() {
       continue;
     }
     if (gone) return Key{KeyKind::EndOfInput, 0};
-    // Negative descriptors are skipped by poll.  The output is watched for
-    // errors and hang-ups only, which poll reports unasked.
+    // Negative descriptors are skipped.  The output is watched for errors
+    // and hang-ups only, which the wait reports unasked.
     std::array<pollfd, 3> p{{{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {output_fd, 0, 0}}};
-    const int r = poll(p.data(), p.size(), -1);
+    const int r = wait_for(p.data(), p.size(), -1);
     if (r < 0) return Key{errno == EINTR ? KeyKind::Interrupted : KeyKind::EndOfInput, 0};
     if (p[2].revents != 0) {
       gone = true;
       return Key{KeyKind::EndOfInput, 0};
     }
     if (p[1].revents != 0) {
-      // One read empties it: poll said it holds something, and each
+      // One read empties it: the wait said it holds something, and each
       // signal wrote a single byte.
       char wakes[64];
       if (read(wake_fd, wakes, sizeof wakes) < 0) {}

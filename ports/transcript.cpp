@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <poll.h>
 #include <unistd.h>
 
 #include "console/cp437.h"
 #include "ports/cp437_ascii.h"
+#include "ports/descriptor_wait.h"
 #include "ports/signals.h"
 
 namespace vhf {
@@ -64,7 +64,7 @@ void write_out(Transcript& t, const std::string& out) {
     std::size_t size = out.size() - done;
     if (end_requested()) {
       pollfd p{t.fd, POLLOUT, 0};
-      if (poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) {
+      if (wait_for(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) {
         t.lost = true;
         break;
       }
@@ -77,7 +77,7 @@ void write_out(Transcript& t, const std::string& out) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{t.fd, POLLOUT, 0};
-      poll(&p, 1, -1);
+      wait_for(&p, 1, -1);
     } else {
       t.lost = true;
       if (n < 0 && errno != EPIPE) t.error = errno;

@@ -10,6 +10,7 @@
 # program may be a command line, such as 'qemu-s390x -L /usr/s390x-linux-gnu
 # build/cross-s390x/app/vhfrange'.  Prints how many transcripts agree and
 # what the sessions came to; exits 1 at the first difference, showing it.
+# JOBS sets how many sessions run at once (default: one per core).
 set -euo pipefail
 answers_tool=$1
 count=$2
@@ -34,7 +35,7 @@ run_batch() {
 }
 export -f run_batch
 export PROGRAM_A=$program_a PROGRAM_B=$program_b WORK=$work
-find "$work/answers" -name '*.txt' -print0 | xargs -0 -n 50 -P "$(nproc)" bash -c 'run_batch "$@"' _
+find "$work/answers" -name '*.txt' -print0 | xargs -0 -n 50 -P "${JOBS:-$(nproc)}" bash -c 'run_batch "$@"' _
 
 same=0
 for ((i = 0; i < count; i++)); do

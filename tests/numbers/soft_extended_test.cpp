@@ -31,7 +31,7 @@ using vhf::SoftExtended;
 
 namespace {
 
-std::uint64_t samples() {
+[[maybe_unused]] std::uint64_t samples() {
   const char* text = std::getenv("VHF_SOFT_SAMPLES");
   return text != nullptr ? std::strtoull(text, nullptr, 10) : 1000000;
 }
@@ -73,13 +73,18 @@ std::uint64_t significand_bits(Random& r) {
     case 0: return ~std::uint64_t{0} << r.below(64);
     case 1: return r.next() >> r.below(64);
     case 2: return ~(r.next() >> r.below(64));
-    case 3: return std::uint64_t{1} << r.below(64) | r.below(4);
+    case 3: {
+      const std::uint64_t top = std::uint64_t{1} << r.below(64);
+      return top | r.below(4);
+    }
     default: return r.next();
   }
 }
 
 SoftExtended normal(Random& r, int lowest_field, int highest_field) {
-  return make(r.percent(50), r.between(lowest_field, highest_field), significand_bits(r) | vhf::soft_integer_bit);
+  const bool negative = r.percent(50);
+  const int field = r.between(lowest_field, highest_field);
+  return make(negative, field, significand_bits(r) | vhf::soft_integer_bit);
 }
 
 SoftExtended special(Random& r) {
@@ -119,7 +124,10 @@ SoftExtended operand(Random& r) {
   const int pick = static_cast<int>(r.below(100));
   if (pick < 30) return normal(r, bias - 70, bias + 70);
   if (pick < 45) return normal(r, 1, 0x7ffe);
-  if (pick < 55) return make(r.percent(50), 0, significand_bits(r) >> 1);
+  if (pick < 55) {
+    const bool negative = r.percent(50);
+    return make(negative, 0, significand_bits(r) >> 1);
+  }
   if (pick < 62) return normal(r, 0x7ffe - 70, 0x7ffe);
   if (pick < 70) return normal(r, 1, 70);
   if (pick < 78) return finite_float(r);
@@ -169,7 +177,110 @@ struct Tally {
   ~Tally() { std::printf("[ soft ] %-14s %llu differing out of %llu\n", name, static_cast<unsigned long long>(differing), static_cast<unsigned long long>(count)); }
 };
 
+SoftExtended positive_argument(Random& r) {
+  const int bias = vhf::soft_exponent_bias;
+  switch (r.below(8)) {
+    case 0: return vhf::absolute(normal(r, 1, 0x7ffe));
+    case 1: return make(false, 0, (significand_bits(r) >> 1) | 1);
+    case 2: return make(false, bias, vhf::soft_integer_bit | r.below(1 << 12));  // 1 + k 2^-63
+    case 3: return make(false, bias - 1, ~r.below(1 << 12));                   // 1 - k 2^-64
+    case 4: return make(false, bias, vhf::soft_integer_bit | (r.next() >> r.between(9, 62)));
+    case 5: return make(false, bias - 1, ~(r.next() >> r.between(10, 63)));
+    case 6: return vhf::absolute(normal(r, bias - 1, bias));
+    default: return SoftExtended{static_cast<std::uint64_t>(r.next() >> r.below(64)) | 1};
+  }
+}
+
+SoftExtended power_argument(Random& r) {
+  const int bias = vhf::soft_exponent_bias;
+  switch (r.below(7)) {
+    case 0: return normal(r, bias - 66, bias - 1);
+    case 1: return normal(r, bias, bias + 14);
+    case 2: {  // a whole number and a little
+      const SoftExtended whole{r.between(-16446, 16384)};
+      const SoftExtended little{static_cast<std::int64_t>(r.next()) >> 1};
+      return whole + vhf::scaled(little, -r.between(63, 120));
+    }
+    case 3: {
+      const SoftExtended whole{r.between(-16500, 16500)};
+      return whole + vhf::scaled(SoftExtended{static_cast<std::int64_t>(r.next()) >> 1}, -63);
+    }
+    case 4: {  // subnormal results and below
+      const SoftExtended whole{r.between(16382, 16450)};
+      return -(whole + vhf::scaled(SoftExtended{r.next() >> 1}, -63));
+    }
+    case 5: {  // near overflow
+      const SoftExtended whole{r.between(16380, 16383)};
+      return whole + vhf::scaled(SoftExtended{r.next() >> 1}, -63);
+    }
+    default: {
+      const SoftExtended whole{r.between(-20000, 20000)};
+      return whole + vhf::scaled(SoftExtended{1}, -r.between(1, 8));
+    }
+  }
+}
+
+// FNV-1a over the bits of results.
+struct Fingerprint {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  void add(std::uint64_t bits, int bytes) {
+    for (int b = 0; b < bytes; ++b) {
+      hash ^= (bits >> (8 * b)) & 0xff;
+      hash *= 0x100000001b3ULL;
+    }
+  }
+  void add(SoftExtended x) {
+    add(x.significand, 8);
+    add(x.sign_exponent, 2);
+  }
+};
+
 }  // namespace
+
+// The same operations on the same operands give the same bits on every
+// machine: the fingerprints of their results were taken on x86_64, where
+// the tests below prove every one of them equal to the x87 unit's (or to
+// MPFR's).  On aarch64 and s390x (big-endian) this is what proves the
+// software type there.
+TEST(SoftExtendedEverywhere, ResultsHaveTheFingerprintsTakenOnX86) {
+  constexpr int n = 100000;
+  const struct {
+    const char* name;
+    std::uint64_t expected;
+    void (*run)(Random&, Fingerprint&);
+  } cases[] = {
+      {"+ - * /", 16588457030071051407ULL, [](Random& r, Fingerprint& f) {
+         const SoftExtended a = operand(r);
+         const SoftExtended b = second_operand(r, a);
+         f.add(a + b);
+         f.add(a - b);
+         f.add(a * b);
+         f.add(a / b);
+         f.add((a < b) | (a == b) << 1 | (a > b) << 2, 1);
+       }},
+      {"conversions", 5180688684024357916ULL, [](Random& r, Fingerprint& f) {
+         const SoftExtended a = operand(r);
+         f.add(std::bit_cast<std::uint32_t>(static_cast<float>(a)), 4);
+         f.add(std::bit_cast<std::uint64_t>(static_cast<double>(a)), 8);
+         f.add(vhf::floor_of(a));
+         f.add(vhf::round_to_whole(a));
+         f.add(SoftExtended{std::bit_cast<float>(static_cast<std::uint32_t>(r.next()))});
+         f.add(SoftExtended{std::bit_cast<double>(r.next())});
+       }},
+      {"ln log2", 12878353856816470252ULL, [](Random& r, Fingerprint& f) {
+         const SoftExtended x = positive_argument(r);
+         f.add(vhf::log_e(x));
+         f.add(vhf::log_2(x));
+       }},
+      {"2^x", 14033086664466958474ULL, [](Random& r, Fingerprint& f) { f.add(vhf::exp_2(power_argument(r))); }},
+  };
+  for (const auto& c : cases) {
+    Random r{0x5eed0009};
+    Fingerprint f;
+    for (int i = 0; i < n; ++i) c.run(r, f);
+    EXPECT_EQ(f.hash, c.expected) << c.name;
+  }
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 static_assert(LDBL_MANT_DIG == 64, "the hardware reference is the x87 format");
@@ -359,37 +470,6 @@ SoftExtended reference(MpfrFunction f, SoftExtended x) {
   return get(r);
 }
 
-SoftExtended positive_argument(Random& r) {
-  const int bias = vhf::soft_exponent_bias;
-  switch (r.below(8)) {
-    case 0: return make(false, r.between(1, 0x7ffe), significand_bits(r) | vhf::soft_integer_bit);
-    case 1: return make(false, 0, (significand_bits(r) >> 1) | 1);
-    case 2: return make(false, bias, vhf::soft_integer_bit | r.below(1 << 12));  // 1 + k 2^-63
-    case 3: return make(false, bias - 1, ~r.below(1 << 12));                   // 1 - k 2^-64
-    case 4: return make(false, bias, vhf::soft_integer_bit | (r.next() >> r.between(9, 62)));
-    case 5: return make(false, bias - 1, ~(r.next() >> r.between(10, 63)));
-    case 6: return make(false, r.between(bias - 1, bias), significand_bits(r) | vhf::soft_integer_bit);
-    default: return SoftExtended{static_cast<std::uint64_t>(r.next() >> r.below(64)) | 1};
-  }
-}
-
-SoftExtended power_argument(Random& r) {
-  const int bias = vhf::soft_exponent_bias;
-  const bool negative = r.percent(50);
-  switch (r.below(7)) {
-    case 0: return make(negative, r.between(bias - 66, bias - 1), significand_bits(r) | vhf::soft_integer_bit);
-    case 1: return make(negative, r.between(bias, bias + 14), significand_bits(r) | vhf::soft_integer_bit);
-    case 2: {  // a whole number and a little
-      const SoftExtended whole{r.between(-16446, 16384)};
-      return whole + vhf::scaled(SoftExtended{static_cast<std::int64_t>(r.next()) >> 1}, -r.between(63, 120));
-    }
-    case 3: return SoftExtended{r.between(-16500, 16500)} + vhf::scaled(SoftExtended{static_cast<std::int64_t>(r.next()) >> 1}, -63);
-    case 4: return -(SoftExtended{r.between(16382, 16450)} + vhf::scaled(SoftExtended{r.next() >> 1}, -63));
-    case 5: return SoftExtended{r.between(16380, 16383)} + vhf::scaled(SoftExtended{r.next() >> 1}, -63);
-    default: return SoftExtended{r.between(-20000, 20000)} + vhf::scaled(SoftExtended{1}, -r.between(1, 8));
-  }
-}
-
 // The arguments both paths take: results that are not exact and not
 // settled by the special cases in front of them.
 bool regular_argument(SoftExtended x, bool power) {
@@ -399,6 +479,7 @@ bool regular_argument(SoftExtended x, bool power) {
   }
   return x > 0 && vhf::is_finite(x) && !(x == 1) && vhf::soft::unpack_normalized(x).significand != vhf::soft_integer_bit;
 }
+
 
 void set_wide(Mpfr& m, vhf::soft::U128 magnitude, int place, bool negative) {
   mpz_t z;

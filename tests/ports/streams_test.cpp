@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +36,16 @@ using namespace vhf;
 
 namespace {
 
+// A file with no name, for a transcript to write into (memfd_create would
+// do on Linux alone).
+int scratch_file() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/vhf-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
 std::string file_contents(int fd) {
   struct stat st {};
   fstat(fd, &st);
@@ -52,7 +62,7 @@ std::string file_contents(int fd) {
 // A console whose screen is a transcript in a memory file and whose keys
 // come from a script; at each key wait it notes what the transcript held.
 struct TranscriptConsole final : Keyboard {
-  int fd = memfd_create("transcript", 0);
+  int fd = scratch_file();
   Transcript transcript;
   Console console{*this, transcript};
   std::deque<Key> keys;
@@ -601,7 +611,7 @@ TEST(StreamKeyboard, BreakJustBeforeTheWaitIsNotMissed) {
 }
 
 TEST(StreamConsole, AnswerFileThroughTheEditorToTheTranscript) {
-  int out = memfd_create("transcript", 0);
+  int out = scratch_file();
   PipeKeyboard kb("15x\x7f" "0\r\n  yes\r\n");
   Transcript transcript(out);
   Console c(*kb.port, transcript);

@@ -297,8 +297,12 @@ mkfifo "$work/stuck"
 exec 7<>"$work/stuck"
 "$bin" < <(yes 1) >"$work/stuck" 2>/dev/null &
 pid=$!
-for ((i = 0; i < 200; i++)); do
-  [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == *pipe_write* ]] && break
+# With answers always there to read, the program sleeps only once the pipe
+# is full: three looks in a row at its state (ps, as on Linux, macOS and the
+# BSDs) that find it sleeping mean it waits in write.
+asleep=0
+for ((i = 0; i < 200 && asleep < 3; i++)); do
+  if [[ $(ps -o stat= -p "$pid" 2>/dev/null) == S* ]]; then asleep=$((asleep + 1)); else asleep=0; fi
   sleep 0.1
 done
 kill -TERM "$pid"
