@@ -21,8 +21,12 @@ namespace soft {
 
 // The two ways the results are found.  The quick one works in 128-bit
 // fixed point with tables and gives up (no value) where its error bound
-// leaves the rounding open, which happens for about one argument in 2^30;
-// the careful one works to more than 300 bits and needs no table.  Both
+// leaves the rounding open: for random arguments about once in 2^33 calls,
+// but always for the few whose result lies within about 2^-100 of a
+// rounding boundary, such as ln(1 + k 2^-63) with a small k, which is
+// t - t^2/2 + t^3/3 ... with t = k 2^-63: the first two terms are a dyadic
+// number and the third is far below the last place.  The careful one works
+// to more than 300 bits and needs no table.  Both
 // take only finite arguments for which the result is not exact: positive
 // and not 1 or a power of two for the logarithms, not a whole number and
 // of magnitude from 2^-65 up to 16446 for the power.  Here so that the

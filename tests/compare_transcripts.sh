@@ -9,7 +9,8 @@
 # (SEED, default 1) are answered through both programs in pipe mode.  A
 # program may be a command line, such as 'qemu-s390x -L /usr/s390x-linux-gnu
 # build/cross-s390x/app/vhfrange'.  Prints how many transcripts agree and
-# what the sessions came to; exits 1 at the first difference, showing it.
+# what the sessions came to; exits 1 if any differ, counting them and
+# showing the first.
 # JOBS sets how many sessions run at once (default: one per core).
 set -euo pipefail
 answers_tool=$1
@@ -37,18 +38,19 @@ export -f run_batch
 export PROGRAM_A=$program_a PROGRAM_B=$program_b WORK=$work
 find "$work/answers" -name '*.txt' -print0 | xargs -0 -n 50 -P "${JOBS:-$(nproc)}" bash -c 'run_batch "$@"' _
 
-same=0
+differing=()
 for ((i = 0; i < count; i++)); do
-  if ! cmp -s "$work/a/$i" "$work/b/$i"; then
-    echo "session $i (seed $seed): the transcripts differ"
-    echo "--- answers:"
-    cat "$work/answers/$i.txt"
-    echo "--- diff of the transcripts:"
-    diff "$work/a/$i" "$work/b/$i" | head -40 || true
-    exit 1
-  fi
-  same=$((same + 1))
+  cmp -s "$work/a/$i" "$work/b/$i" || differing+=("$i")
 done
+if ((${#differing[@]})); then
+  i=${differing[0]}
+  echo "${#differing[@]} of $count transcripts differ (seed $seed), the first in session $i"
+  echo "--- its answers:"
+  cat "$work/answers/$i.txt"
+  echo "--- diff of its transcripts:"
+  diff "$work/a/$i" "$work/b/$i" | head -40 || true
+  exit 1
+fi
 faults=$(grep -l '^Error ' "$work"/a/* | wc -l)
 ranges=$(grep -c 'RANGE WITH 99.9% RELIABILITY' "$work"/a/* | awk -F: '{ n += $2 } END { print n }')
-echo "$same of $count transcripts identical (seed $seed): $ranges results screens, $faults sessions ended by a fault report"
+echo "$count of $count transcripts identical (seed $seed): $ranges results screens, $faults sessions ended by a fault report"

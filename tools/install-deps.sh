@@ -9,7 +9,8 @@ purpose=${1:-test}
 
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
 test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
-      groff-base dpkg-dev file lintian screen)
+      groff-base dpkg-dev file lintian screen
+      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user)
 case $purpose in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${test[@]}") ;;

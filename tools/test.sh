@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds vhfrange and runs every test: the unit, terminal and pipe tests with
 # g++ and again with clang, the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer and with the software Extended, each fuzzer for
-# a minute from its corpus, and 10^4 random sessions through the x87 and the
-# software builds, whose transcripts must agree byte for byte.
+# UndefinedBehaviorSanitizer and with the software Extended, the unit tests
+# and the pipe script of the aarch64 and s390x cross builds under qemu-user,
+# each fuzzer for a minute from its corpus, and random sessions through the
+# x87 build, the software build and the cross builds, whose transcripts must
+# agree byte for byte (10^4, and 10^3 under each emulator).
 # Installs what a fresh machine lacks.  FUZZ_SECONDS=0 skips the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +28,8 @@ run_preset() {
 run_preset clang
 run_preset sanitize
 run_preset soft-extended
+run_preset cross-aarch64
+run_preset cross-s390x
 
 seconds=${FUZZ_SECONDS:-60}
 if ((seconds > 0)); then
@@ -37,6 +41,14 @@ fi
 # x87 build and the software-Extended build answer the same random
 # sessions and must write the same bytes.
 run_preset default
+answers=build/default/tests/session_answers
 echo "=== transcripts: x87 Extended against software Extended ==="
-bash tests/compare_transcripts.sh build/default/tests/session_answers "${TRANSCRIPT_SESSIONS:-10000}" \
+bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \
   build/default/app/vhfrange build/soft-extended/app/vhfrange
+# Under the emulator a session costs some 30 ms more: 10^3 here, 10^4 by
+# the command in docs/PORTABILITY.md.
+for arch in aarch64 s390x; do
+  echo "=== transcripts: x86_64 against $arch ==="
+  bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
+    "qemu-$arch -L /usr/$arch-linux-gnu build/cross-$arch/app/vhfrange"
+done

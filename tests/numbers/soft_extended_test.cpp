@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -496,13 +497,14 @@ struct UnaryCase {
   const char* name;
   MpfrFunction mpfr;
   SoftExtended (*soft)(SoftExtended);
+  std::optional<SoftExtended> (*quick)(SoftExtended);
   SoftExtended (*argument)(Random&);
 };
 
 const UnaryCase transcendental_cases[] = {
-    {"ln", mpfr_log, vhf::log_e, positive_argument},
-    {"log2", mpfr_log2, vhf::log_2, positive_argument},
-    {"2^x", mpfr_exp2, vhf::exp_2, power_argument},
+    {"ln", mpfr_log, vhf::log_e, vhf::soft::quick_log_e, positive_argument},
+    {"log2", mpfr_log2, vhf::log_2, vhf::soft::quick_log_2, positive_argument},
+    {"2^x", mpfr_exp2, vhf::exp_2, vhf::soft::quick_exp_2, power_argument},
 };
 
 }  // namespace
@@ -512,17 +514,26 @@ TEST(SoftExtendedAgainstMpfr, LogarithmsAndPowersOfTwoAreCorrectlyRounded) {
   for (const UnaryCase& c : transcendental_cases) {
     Random r{0x5eed0006};
     Tally tally{c.name};
+    std::uint64_t regular = 0;
+    std::uint64_t undecided = 0;
     for (std::uint64_t i = 0, n = samples(); i < n; ++i) {
       const SoftExtended x = c.argument(r);
       const SoftExtended want = reference(c.mpfr, x);
       const SoftExtended got = c.soft(x);
       tally.check(same_bits(got, want), [&] { return bits_of(x) + " gave " + bits_of(got) + ", MPFR " + bits_of(want); });
+      if (regular_argument(x, c.argument == power_argument)) {
+        ++regular;
+        if (!c.quick(x)) ++undecided;
+      }
     }
+    std::printf("[ soft ] %-14s the quick path left %llu of %llu open to the careful one\n", c.name,
+                static_cast<unsigned long long>(undecided), static_cast<unsigned long long>(regular));
   }
 }
 
-// The careful path is taken about once in 2^30 calls, too rarely for the
-// test above to see it: here it is checked on its own, on arguments where
+// The careful path decides what the quick one leaves open: for random
+// arguments too rarely for the test above to see it, for ln(1 + k 2^-63)
+// with a small k always.  Here it is checked on its own, on arguments where
 // its result is not exact.
 TEST(SoftExtendedAgainstMpfr, CarefulPathIsCorrectlyRoundedOnItsOwn) {
   const X87Range range;
