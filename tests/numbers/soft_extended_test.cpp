@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -495,23 +496,32 @@ void set_wide(Mpfr& m, vhf::soft::U128 magnitude, int place, bool negative) {
 
 struct UnaryCase {
   const char* name;
+  const char* test_name;
   MpfrFunction mpfr;
   SoftExtended (*soft)(SoftExtended);
   std::optional<SoftExtended> (*quick)(SoftExtended);
   SoftExtended (*argument)(Random&);
 };
 
+// How a case is named in the test list.
+[[maybe_unused]] void PrintTo(const UnaryCase& c, std::ostream* out) { *out << c.name; }
+
 const UnaryCase transcendental_cases[] = {
-    {"ln", mpfr_log, vhf::log_e, vhf::soft::quick_log_e, positive_argument},
-    {"log2", mpfr_log2, vhf::log_2, vhf::soft::quick_log_2, positive_argument},
-    {"2^x", mpfr_exp2, vhf::exp_2, vhf::soft::quick_exp_2, power_argument},
+    {"ln", "ln", mpfr_log, vhf::log_e, vhf::soft::quick_log_e, positive_argument},
+    {"log2", "log2", mpfr_log2, vhf::log_2, vhf::soft::quick_log_2, positive_argument},
+    {"2^x", "exp2", mpfr_exp2, vhf::exp_2, vhf::soft::quick_exp_2, power_argument},
 };
 
 }  // namespace
 
-TEST(SoftExtendedAgainstMpfr, LogarithmsAndPowersOfTwoAreCorrectlyRounded) {
+// One test for each function, so that each stays well within the time a
+// test may take.
+class SoftExtendedCorrectRounding : public ::testing::TestWithParam<UnaryCase> {};
+
+TEST_P(SoftExtendedCorrectRounding, AgainstMpfr) {
   const X87Range range;
-  for (const UnaryCase& c : transcendental_cases) {
+  {
+    const UnaryCase& c = GetParam();
     Random r{0x5eed0006};
     Tally tally{c.name};
     std::uint64_t regular = 0;
@@ -530,6 +540,11 @@ TEST(SoftExtendedAgainstMpfr, LogarithmsAndPowersOfTwoAreCorrectlyRounded) {
                 static_cast<unsigned long long>(undecided), static_cast<unsigned long long>(regular));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LogarithmsAndPowersOfTwo, SoftExtendedCorrectRounding, ::testing::ValuesIn(transcendental_cases),
+                         [](const ::testing::TestParamInfo<UnaryCase>& info) {
+                           return std::string(info.param.test_name);
+                         });
 
 // The careful path decides what the quick one leaves open: for random
 // arguments too rarely for the test above to see it, for ln(1 + k 2^-63)
