@@ -1,16 +1,21 @@
-// Waits poll the terminal with a deadline; nothing sleeps for a fixed time.
+// Waits look at the terminal with a deadline; nothing sleeps for a fixed time.
 #include "pty_program.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
+#ifdef __APPLE__
+#include <util.h>  // openpty and forkpty, which Linux declares in pty.h
+#else
 #include <pty.h>
+#endif
 #include <string.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "ports/descriptor_wait.h"
 
 extern char** environ;
 
@@ -46,7 +51,7 @@ bool read_some(PtyProgram& p, Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   if (left <= 0) return false;
   pollfd fd{p.master, POLLIN, 0};
-  if (poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+  if (vhf::wait_for(&fd, 1, static_cast<int>(left)) <= 0) return false;
   char bytes[4096];
   const ssize_t n = read(p.master, bytes, sizeof bytes);
   if (n <= 0) return false;  // EIO: the last holder of the terminal's side is gone
@@ -105,7 +110,7 @@ bool read_to_end(PtyProgram& p, std::chrono::milliseconds limit) {
   while (Clock::now() < deadline) {
     if (waitpid(p.pid, &p.status, WNOHANG) == p.pid) return true;
     pollfd none{-1, 0, 0};
-    poll(&none, 1, 10);  // the end has been read; the exit follows at once
+    vhf::wait_for(&none, 1, 10);  // the end has been read; the exit follows at once
   }
   return false;
 }

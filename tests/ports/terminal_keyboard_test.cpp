@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "ports/descriptor_wait.h"
 #include "ports/terminal_keyboard.h"
 
 namespace vhf {
@@ -41,7 +41,7 @@ struct Pty {
   // Waits until the slave side has something to read.
   void settle() const {
     pollfd p{slave, POLLIN, 0};
-    poll(&p, 1, 2000);
+    vhf::wait_for(&p, 1, 2000);
   }
 };
 
