@@ -46,3 +46,27 @@ if [[ $purpose == test ]]; then
     install_missing "libclang-common-$major-dev"  # before the runtime had a package of its own
   fi
 fi
+
+# The cross builds link the target's terminal library: Debian's packages of
+# it for arm64 and s390x, unpacked under /opt/vhf-cross/<triple> rather
+# than installed beside the machine's own (an installed foreign library
+# would tie the machine's C library to the version the other architecture
+# has).  Its development link is made relative, to point inside there.
+if [[ $purpose == test ]]; then
+  for target in aarch64-linux-gnu:arm64 s390x-linux-gnu:s390x; do
+    triple=${target%%:*} architecture=${target##*:}
+    root=/opt/vhf-cross/$triple
+    [[ -e $root/usr/lib/$triple/pkgconfig/tinfo.pc ]] && continue
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+      $sudo dpkg --add-architecture "$architecture"
+      updated=""
+    fi
+    if [[ -z $updated ]]; then $sudo apt-get update -q; updated=1; fi
+    download=$(mktemp -d)
+    (cd "$download" && apt-get download -q "libtinfo6:$architecture" "libncurses-dev:$architecture")
+    $sudo mkdir -p "$root"
+    for deb in "$download"/*.deb; do $sudo dpkg-deb -x "$deb" "$root"; done
+    $sudo ln -sf "../../../lib/$triple/libtinfo.so.6" "$root/usr/lib/$triple/libtinfo.so"
+    rm -rf "$download"
+  done
+fi

@@ -50,5 +50,5 @@ bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \
 for arch in aarch64 s390x; do
   echo "=== transcripts: x86_64 against $arch ==="
   bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
-    "qemu-$arch -L /usr/$arch-linux-gnu build/cross-$arch/app/vhfrange"
+    build/cross-$arch/emulated/vhfrange
 done
