@@ -2,10 +2,10 @@
 # Builds vhfrange and runs every test: the unit, terminal and pipe tests with
 # g++ and again with clang, the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer and with the software Extended, the unit tests
-# and the pipe script of the aarch64 and s390x cross builds under qemu-user,
-# each fuzzer for a minute from its corpus, and random sessions through the
-# x87 build, the software build and the cross builds, whose transcripts must
-# agree byte for byte (10^4, and 10^3 under each emulator).
+# and the pipe script of the s390x cross build under qemu-user, each fuzzer
+# for a minute from its corpus, and random sessions through the x87 build,
+# the software build and the cross build, whose transcripts must agree byte
+# for byte (10^4, and 10^3 under the emulator).
 # Installs what a fresh machine lacks.  FUZZ_SECONDS=0 skips the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,9 @@ run_preset() {
 run_preset clang
 run_preset sanitize
 run_preset soft-extended
-run_preset cross-aarch64
+# One cross build fits the time CI has: s390x, big-endian and with a
+# binary128 long double, the farther from x86; cross-aarch64 runs by the
+# command in docs/PORTABILITY.md.
 run_preset cross-s390x
 
 seconds=${FUZZ_SECONDS:-60}
@@ -47,8 +49,6 @@ bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \
   build/default/app/vhfrange build/soft-extended/app/vhfrange
 # Under the emulator a session costs some 30 ms more: 10^3 here, 10^4 by
 # the command in docs/PORTABILITY.md.
-for arch in aarch64 s390x; do
-  echo "=== transcripts: x86_64 against $arch ==="
-  bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
-    build/cross-$arch/emulated/vhfrange
-done
+echo "=== transcripts: x86_64 against s390x ==="
+bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
+  build/cross-s390x/emulated/vhfrange

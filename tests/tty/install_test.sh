@@ -11,8 +11,8 @@
 # the packager's build is the same with every compiler flag of this one.
 # So it is under a cross build: a packager's build for another machine
 # runs its tests and dpkg-shlibdeps on that machine (the package itself
-# takes the target's architecture, CMakeLists.txt).  The packager's build
-# of a software-Extended build has the software Extended too.
+# takes the target's architecture, CMakeLists.txt); and under the
+# software-Extended build, whose packager's build would be the x87 one's.
 set -u
 export LC_ALL=C.UTF-8
 program=$(realpath "$1")
@@ -72,6 +72,11 @@ if [[ -n $(cache CMAKE_TOOLCHAIN_FILE) ]]; then
   echo "man page checked; a cross build's packager's build and package are left to the target machine"
   exit 77
 fi
+if [[ $(cache VHF_SOFT_EXTENDED) == ON ]]; then
+  ((failed == 0)) || exit 1
+  echo "man page checked; the packager's build is the x87 builds' (a machine without the x87 format gets the software Extended by itself)"
+  exit 77
+fi
 
 # ---------------------------------------------------- 2: a packager's build
 
@@ -86,7 +91,7 @@ release=$work/release
 jobs=$(nproc)
 if "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" \
-     -DVHF_WERROR=ON -DVHF_SOFT_EXTENDED="$(cache VHF_SOFT_EXTENDED)" >"$work/configure.log" 2>&1 &&
+     -DVHF_WERROR=ON >"$work/configure.log" 2>&1 &&
    "$cmake_command" --build "$release" -j "$jobs" >"$work/build.log" 2>&1; then
   # Every test of that tree but this one.
   "$ctest_command" --test-dir "$release" -j "$jobs" -E '^tty\.install_test$' >"$work/ctest.log" 2>&1 ||
