@@ -16,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 for round in 1 2 3 4 5; do
   for side in hardware software; do
-    "${!side}" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null |
+    "${!side}" --benchmark_filter="^(whole_calculation|solver_alone)$" --benchmark_format=csv \
+      --benchmark_min_time=0.3 2>/dev/null |
       awk -F, -v side="$side" '$1 ~ /^"/ && $1 != "\"name\"" { gsub(/"/, "", $1); print side, $1, $3 }' >>"$work/times"
   done
 done
