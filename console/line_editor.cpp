@@ -53,7 +53,7 @@ void edit_line(Console& c) {
     if (k.code < 0x20 || k.code > 0x7E) continue;
     if (text.size() >= static_cast<std::size_t>(reply_limit)) continue;
     text += static_cast<char>(k.code);
-    put_chars(c, text.substr(text.size() - 1));
+    echo_char(c, std::string_view(text).substr(text.size() - 1));
   }
   record_change(c, ChangeKind::ReplyEnd);
   if (was_visible) flush_changes(c);

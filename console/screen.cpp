@@ -45,19 +45,58 @@ constexpr std::array<bool, 256> acted_on = [] {
   return t;
 }();
 
-// How many of the bytes from `at` on, `limit` at most, are stored rather
-// than acted on.  Text is nearly all printable: eight bytes at a time while
-// none is below 0x20, where every byte acted on lies.
-std::size_t stored_length(std::string_view text, std::size_t at, std::size_t limit) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t high = 0x8080808080808080;
+std::uint64_t load(const char* from) {
+  std::uint64_t w;
+  std::memcpy(&w, from, 8);
+  return w;
+}
+
+void store(Cell* to, std::uint64_t w) { std::memcpy(static_cast<void*>(to), &w, 8); }  // a cell is its byte
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t high = 0x8080808080808080;
+
+// Whether a byte of `w` lies below 0x20, where every byte acted on lies.
+bool below_blank(std::uint64_t w) { return ((w - 0x20 * ones) & ~w & high) != 0; }
+
+// For a word with no byte below 0x20: the top bit of each byte at 0x7F or
+// above, those that do not show as themselves (0x7F carries into it).
+std::uint64_t above_tilde(std::uint64_t w) { return (w | (w + ones)) & high; }
+
+struct Stored {
+  std::size_t count;
+  bool plain;  // all of them in 0x20 to 0x7E
+};
+
+// Copies the bytes of `from`, `limit` at most, into the cells from `to` on
+// until one the writer acts on; says how many, and whether they were all
+// plain.  Text is nearly all printable: it goes eight bytes at a time, each
+// word stored only once it is known to hold no byte below 0x20, and the
+// last bytes of a longer run as one word over the end of the one before.
+// Nothing is stored past the bytes copied.
+Stored store_bytes(const char* from, std::size_t limit, Cell* to) {
+  std::uint64_t marks = 0;
   std::size_t n = 0;
-  for (std::uint64_t w; n + 8 <= limit; n += 8) {
-    std::memcpy(&w, text.data() + at + n, 8);
-    if (((w - 0x20 * ones) & ~w & high) != 0) break;  // a byte below 0x20
+  for (; n + 8 <= limit; n += 8) {
+    const std::uint64_t w = load(from + n);
+    if (below_blank(w)) break;
+    store(to + n, w);
+    marks |= above_tilde(w);
   }
-  while (n < limit && !acted_on[static_cast<std::uint8_t>(text[at + n])]) ++n;
-  return n;
+  if (n < limit && n + 8 > limit && limit >= 8) {
+    const std::uint64_t w = load(from + limit - 8);
+    if (!below_blank(w)) {
+      store(to + limit - 8, w);
+      return {limit, (marks | above_tilde(w)) == 0};
+    }
+  }
+  bool plain = marks == 0;
+  for (; n < limit && !acted_on[static_cast<std::uint8_t>(from[n])]; ++n) {
+    const auto b = static_cast<std::uint8_t>(from[n]);
+    to[n].byte = b;
+    plain = plain && b >= 0x20 && b < 0x7F;
+  }
+  return {n, plain};
 }
 
 // Stores the bytes of `text` from `at` on until one the writer acts on, as
@@ -68,11 +107,10 @@ std::size_t store_run(Console& c, std::string_view text, std::size_t at = 0) {
   Screen& s = c.screen;
   while (at < text.size()) {
     const std::size_t room = static_cast<std::size_t>(screen_columns - s.column + 1);
-    const std::size_t n = stored_length(text, at, std::min(room, text.size() - at));
+    const Stored stored = store_bytes(text.data() + at, std::min(room, text.size() - at), &s.at(s.row, s.column));
+    const std::size_t n = stored.count;
     if (n == 0) break;
-    Cell* cell = &s.at(s.row, s.column);
-    std::memcpy(cell, text.data() + at, n);  // a cell is its byte
-    c.changes.push_back({ChangeKind::Text, 0, text.substr(at, n)});
+    c.changes.push_back({ChangeKind::Text, 0, stored.plain, text.substr(at, n)});
     at += n;
     s.column += static_cast<int>(n);
     if (s.column > screen_columns) next_line(c, ChangeKind::Wrap);
@@ -157,6 +195,14 @@ void print_text(Console& c, std::string_view text) {
 
 void put_chars(Console& c, std::string_view text) {
   write_text(c, text);
+  flush_changes(c);
+}
+
+void echo_char(Console& c, std::string_view ch) {
+  Screen& s = c.screen;
+  s.at(s.row, s.column).byte = static_cast<std::uint8_t>(ch[0]);
+  c.changes.push_back({ChangeKind::Text, 0, true, ch});
+  if (++s.column > screen_columns) next_line(c, ChangeKind::Wrap);
   flush_changes(c);
 }
 

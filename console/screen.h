@@ -56,10 +56,13 @@ enum class ChangeKind : std::uint8_t {
 
 // A Text change's bytes stay where the writer had them, valid until the
 // show that reports the operation returns: a display that keeps them
-// longer copies them.
+// longer copies them.  `plain` says that every one of them lies in 0x20 to
+// 0x7E, the bytes that show as themselves, so that a display may copy them
+// as they are; the writer finds it out as it stores them.
 struct Change {
   ChangeKind kind;
   std::uint8_t byte = 0;
+  bool plain = false;
   std::string_view text{};
 };
 
@@ -95,6 +98,11 @@ void check_break(Console& c);
 // Blanks line 25 and hands the display back; once.
 void close_screen(Console& c);
 
+// The line editor's echo of one typed character, one of 0x20 to 0x7E:
+// stored and shown as put_chars stores and shows it, without the look for
+// bytes to act on.  `ch` is that one byte, where it stays until the show
+// returns.
+void echo_char(Console& c, std::string_view ch);
 // The line editor takes back its last echoed character: cursor left, blank,
 // cursor left, as one piece of the operation under way.
 void erase_last_echo(Console& c);

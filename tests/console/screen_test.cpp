@@ -230,32 +230,110 @@ TEST(ScreenModel, CloseScreenBlanksLineTwentyFiveAndKeepsTheRest) {
 
 }  // namespace
 
-// A text is stored in runs, eight bytes at a time where it can: every byte,
-// at every place in a run and near the end of a row, must leave the screen
-// and the changes as the same bytes written one at a time do.
+// A text is stored in runs, eight bytes at a time where it can and its
+// last bytes as one word over the one before: every byte, at every place
+// in runs of the lengths around one, two and three words, and near the end
+// of a row, must leave the screen and the changes as the same bytes
+// written one at a time do.
 TEST(ScreenModel, TextInRunsEqualsByteByByte) {
-  const std::string plain = "ENTER FREQUENCY IN MHZ";
+  const std::string plain = "ENTER FREQUENCY IN MHZ. ";
+  const std::size_t lengths[] = {0, 1, 6, 7, 8, 9, 14, 15, 16, 17, 23};
   for (int b = 0; b < 256; ++b) {
     for (int start : {1, 60, 75}) {
-      for (std::size_t at = 0; at <= 18; at += 3) {
-        std::string text = plain.substr(0, 18);
-        text.insert(at, 1, static_cast<char>(b));
-        MemoryConsole whole;
-        MemoryConsole single;
-        whole.move_to(5, start);
-        single.move_to(5, start);
-        put_chars(whole.console, text);
-        for (char ch : text) put_chars(single.console, std::string(1, ch));
-        SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at) + " from column " +
-                     std::to_string(start));
-        ASSERT_EQ(whole.console.screen.cells, single.console.screen.cells);
-        ASSERT_EQ(whole.cursor(), single.cursor());
-        std::vector<ChangeKind> whole_kinds;
-        std::vector<ChangeKind> single_kinds;
-        for (const Change& ch : whole.world.all_changes) whole_kinds.push_back(ch.kind);
-        for (const Change& ch : single.world.all_changes) single_kinds.push_back(ch.kind);
-        ASSERT_EQ(whole_kinds, single_kinds);
+      for (std::size_t length : lengths) {
+        for (std::size_t at = 0; at <= length; ++at) {
+          std::string text = plain.substr(0, length);
+          text.insert(at, 1, static_cast<char>(b));
+          MemoryConsole whole;
+          MemoryConsole single;
+          whole.move_to(5, start);
+          single.move_to(5, start);
+          put_chars(whole.console, text);
+          for (char ch : text) put_chars(single.console, std::string(1, ch));
+          SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at) + " of " +
+                       std::to_string(length + 1) + " from column " + std::to_string(start));
+          ASSERT_EQ(whole.console.screen.cells, single.console.screen.cells);
+          ASSERT_EQ(whole.cursor(), single.cursor());
+          std::vector<ChangeKind> whole_kinds;
+          std::vector<ChangeKind> single_kinds;
+          for (const Change& ch : whole.world.all_changes) whole_kinds.push_back(ch.kind);
+          for (const Change& ch : single.world.all_changes) single_kinds.push_back(ch.kind);
+          ASSERT_EQ(whole_kinds, single_kinds);
+        }
       }
+    }
+  }
+}
+
+// A display that checks, for every Text change it is shown, that `plain`
+// is set exactly when each of its bytes lies in 0x20 to 0x7E.
+struct PlainCheck final : Display {
+  int texts = 0;
+  int wrong = 0;
+  void show(const Screen&, std::span<const Change> changes) override {
+    for (const Change& ch : changes) {
+      if (ch.kind != ChangeKind::Text) continue;
+      ++texts;
+      bool all = true;
+      for (char b : ch.text) all = all && static_cast<unsigned char>(b) >= 0x20 && static_cast<unsigned char>(b) < 0x7F;
+      if (all != ch.plain) ++wrong;
+    }
+  }
+  void hand_back(const Screen&) override {}
+};
+
+// The writer finds out whether a run is plain as it stores it, a word at a
+// time and byte by byte at the end: every byte, at every place in runs
+// around one, two and three words and across the end of a row.
+TEST(ScreenModel, TextSaysWhetherItsBytesShowAsThemselves) {
+  const std::string plain = "ENTER FREQUENCY IN MHZ. ";
+  const std::size_t lengths[] = {0, 1, 6, 7, 8, 9, 14, 15, 16, 17, 23};
+  int texts = 0;
+  for (int b = 0; b < 256; ++b) {
+    for (int start : {1, 70}) {
+      for (std::size_t length : lengths) {
+        for (std::size_t at = 0; at <= length; ++at) {
+          std::string text = plain.substr(0, length);
+          text.insert(at, 1, static_cast<char>(b));
+          MemoryWorld world;
+          MemoryPort keys(world);
+          PlainCheck check;
+          Console c(keys, check);
+          c.screen.row = 5;
+          c.screen.column = start;
+          put_chars(c, text);
+          ASSERT_EQ(check.wrong, 0) << "byte " << b << " at " << at << " of " << length + 1 << " from column " << start;
+          texts += check.texts;
+        }
+      }
+    }
+  }
+  EXPECT_GT(texts, 0);
+}
+
+// The line editor's echo takes a shorter way than put_chars: for every
+// printable byte, in the middle and the last column of a row and at the
+// end of line 24, where it wraps and scrolls, it must leave the same
+// screen, cursor and changes as put_chars does.
+TEST(ScreenModel, EchoOfOneCharacterEqualsPutChars) {
+  for (int b = 0x20; b <= 0x7E; ++b) {
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {5, 40}, {5, 80}, {24, 79}, {24, 80}}) {
+      MemoryConsole echoed;
+      MemoryConsole put;
+      echoed.move_to(row, column);
+      put.move_to(row, column);
+      const std::string ch(1, static_cast<char>(b));
+      echo_char(echoed.console, ch);
+      put_chars(put.console, ch);
+      SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(row) + "," + std::to_string(column));
+      ASSERT_EQ(echoed.console.screen.cells, put.console.screen.cells);
+      ASSERT_EQ(echoed.cursor(), put.cursor());
+      ASSERT_EQ(echoed.world.shows, put.world.shows);
+      std::vector<ChangeKind> echoed_kinds;
+      std::vector<ChangeKind> put_kinds;
+      for (const Change& c : echoed.world.all_changes) echoed_kinds.push_back(c.kind);
+      for (const Change& c : put.world.all_changes) put_kinds.push_back(c.kind);
+      ASSERT_EQ(echoed_kinds, put_kinds);
     }
   }
 }
