@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace vhf {
@@ -40,6 +41,7 @@ struct Utf8 {
   char bytes[3];
   std::uint8_t size;
 };
+static_assert(sizeof(Utf8) == 4);
 
 constexpr Utf8 encode(char32_t u) {
   if (u < 0x80) return {{static_cast<char>(u), 0, 0}, 1};
@@ -76,41 +78,137 @@ std::string_view cp437_utf8(std::uint8_t byte) {
 
 namespace {
 
-// True when none of the eight bytes of `w` lies outside 0x20 to 0x7E, the
-// bytes that are their own UTF-8.  May say false for some that are all
-// inside (a borrow between bytes), never true for one that is not.
-bool all_plain(std::uint64_t w) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t high = 0x8080808080808080;
-  // Below 0x20 borrows into the top bit; 0x7F carries into it; 0x80 and
-  // above have it.
-  return ((w - 0x20 * ones) | w | (w + ones)) & high ? false : true;
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t top_bits = 0x8080808080808080;
+
+// The bytes of `w` outside 0x20 to 0x7E, those that are not their own
+// UTF-8, each marked by its top bit: below 0x20 borrows into it, 0x7F
+// carries into it, 0x80 and above have it.  A byte that is not plain is
+// always marked; a borrow or carry can mark a plain byte falsely, but only
+// one more significant than a byte that is not plain.
+std::uint64_t not_plain(std::uint64_t w) { return ((w - 0x20 * ones) | w | (w + ones)) & top_bits; }
+
+// How many bytes of a word loaded from memory surely come before the
+// first that is not plain: on a little-endian machine exactly, the first
+// mark in memory order being the least significant; on a big-endian one
+// no more than that.
+int plain_lead(std::uint64_t marks) {
+  const int bits = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+  return bits / 8;
 }
 
-}  // namespace
+bool is_plain(char c) { return static_cast<unsigned char>(c) - 0x20U < 0x5FU; }
 
-void append_cp437_utf8(std::string& out, std::string_view bytes) {
-  // Room for the longest form first.  Plain ASCII, nearly all a transcript
-  // holds, is copied eight bytes at a time; any other character's three
-  // bytes are copied whatever its length, and the end moved on by that.
-  const std::size_t start = out.size();
-  out.resize(start + 3 * bytes.size());
-  char* at = out.data() + start;
+// The whole table entry is copied in one piece whatever the form's length
+// (its size byte too, which the next character or the end leaves behind),
+// and the end moved on by that length.
+char* copy_one(char byte, char* at) {
+  const Utf8& u = utf8_table[static_cast<std::uint8_t>(byte)];
+  std::memcpy(at, &u, sizeof u);
+  return at + u.size;
+}
+
+std::uint64_t load(const char* from) {
+  std::uint64_t w;
+  std::memcpy(&w, from, 8);
+  return w;
+}
+
+void store(char* at, std::uint64_t w) { std::memcpy(at, &w, 8); }
+
+// Eight bytes whose forms all take three bytes, as the box-drawing
+// characters' do, are copied to places known in advance, none waiting for
+// the length of the one before; false, and nothing copied, otherwise.  The
+// lengths are 1, 2 and 3, so they are all 3 exactly when their bits all
+// are.
+bool copied_eight_of_three(const char* from, char* at) {
+  const Utf8* u[8];
+  unsigned lengths = 3;
+  for (int k = 0; k < 8; ++k) {
+    u[k] = &utf8_table[static_cast<std::uint8_t>(from[k])];
+    lengths &= u[k]->size;
+  }
+  if (lengths != 3) return false;
+  for (int k = 0; k < 8; ++k) std::memcpy(at + 3 * k, u[k], sizeof(Utf8));
+  return true;
+}
+
+// A run of eight bytes or more, copied as words, the last one overlapping
+// the one before; true when every byte was plain, and the copy is done.
+bool copied_plain(std::string_view bytes, char* at) {
+  const char* const from = bytes.data();
+  const std::size_t n = bytes.size();
+  std::uint64_t marks = 0;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const std::uint64_t w = load(from + k);
+    store(at + k, w);
+    marks |= not_plain(w);
+  }
+  if (k < n) {
+    const std::uint64_t w = load(from + n - 8);
+    store(at + n - 8, w);
+    marks |= not_plain(w);
+  }
+  return marks == 0;
+}
+
+// Any run: eight bytes at a time while they are plain; where a word holds
+// a byte that is not, the end moves on only past the plain bytes before
+// it, and that byte and any that are not plain after it go through the
+// table, eight at a time while their forms all take three bytes.
+char* copy_mixed(std::string_view bytes, char* at) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
-  while (from < end) {
-    std::uint64_t w;
-    if (end - from >= 8 && (std::memcpy(&w, from, 8), all_plain(w))) {
-      std::memcpy(at, from, 8);
+  while (end - from >= 8) {
+    const std::uint64_t w = load(from);
+    store(at, w);
+    const std::uint64_t marks = not_plain(w);
+    if (marks == 0) {
       at += 8;
       from += 8;
       continue;
     }
-    const Utf8& u = utf8_table[static_cast<std::uint8_t>(*from++)];
-    std::memcpy(at, u.bytes, 3);
-    at += u.size;
+    const int lead = plain_lead(marks);
+    at += lead;
+    from += lead;
+    for (; end - from >= 8 && copied_eight_of_three(from, at); from += 8) at += 24;
+    if (from == end) break;
+    // One byte at least goes through the table, so that the loop moves on
+    // even where a big-endian machine's first mark named a plain byte.
+    do at = copy_one(*from++, at);
+    while (from < end && !is_plain(*from));
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
+  if (from == end) return at;
+  // Fewer than eight left: the last eight bytes of a longer run, if all
+  // plain, are stored over the plain ones already copied.
+  if (bytes.size() >= 8) {
+    const std::uint64_t w = load(end - 8);
+    if (not_plain(w) == 0) {
+      store(at - (from - (end - 8)), w);
+      return at + (end - from);
+    }
+  }
+  while (from < end) at = copy_one(*from++, at);
+  return at;
+}
+
+}  // namespace
+
+// Nearly every run a transcript is given is plain throughout: it is copied
+// with one test at its end rather than one per word, and copied again the
+// careful way only when that test fails.
+char* copy_cp437_utf8(std::string_view bytes, char* at) {
+  if (bytes.size() >= 8 && copied_plain(bytes, at)) return at + bytes.size();
+  return copy_mixed(bytes, at);
+}
+
+void append_cp437_utf8(std::string& out, std::string_view bytes) {
+  // Room for the longest form first, then cut back to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * bytes.size() + 1);
+  char* const end = copy_cp437_utf8(bytes, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace vhf
