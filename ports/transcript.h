@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/port.h"
 
@@ -54,11 +55,17 @@ struct Transcript final : Display {
 
   int fd;
   TranscriptForm form;
-  std::string ready;  // text not yet written
+  // Text not yet written: the first `ready_bytes` of `buffer`.  The
+  // buffer is made once, 64 KB and room for a long operation beyond, and
+  // grows only for an operation that needs more; writing into it never
+  // clears or copies what is there.
+  std::vector<char> buffer;
+  std::size_t ready_bytes = 0;
   // Bytes of the open line not yet written.  The line editor's echo waits
   // here until the reply is finished, so that an erased character never
   // reaches the stream.
   std::string held;
+  bool held_plain = true;        // every byte held shows as itself
   bool editing = false;          // a reply is being typed
   bool reply_ended = false;      // the reply has just ended: its line end comes next
   bool line_written = false;     // something of the open line is out

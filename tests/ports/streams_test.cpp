@@ -401,6 +401,30 @@ TEST(Transcript, GathersUntilAWaitForInputOrSixtyFourKilobytes) {
   EXPECT_EQ(socket.received(), std::vector<std::string>{"\n"});
 }
 
+// One operation may hold more than the buffer's room beyond 64 KB (a
+// display is free to report any number of changes): the buffer grows and
+// everything comes out whole, in order.
+TEST(Transcript, AnOperationLongerThanTheBufferComesOutWhole) {
+  const int fd = scratch_file();
+  ASSERT_GE(fd, 0);
+  Transcript transcript(fd);
+  Screen screen;
+  const std::string doubles(80, '\xCD');  // three bytes each in UTF-8
+  std::vector<Change> changes;
+  std::string want;
+  for (int row = 0; row < 1000; ++row) {
+    changes.push_back({ChangeKind::Text, 0, false, doubles});
+    changes.push_back({ChangeKind::NewLine});
+    for (int k = 0; k < 80; ++k) want += "\u2550";
+    want += '\n';
+  }
+  transcript.show(screen, changes);
+  EXPECT_EQ(file_contents(fd), want);
+  transcript.hand_back(screen);
+  EXPECT_EQ(file_contents(fd), want);
+  close(fd);
+}
+
 // The system port writes what is ready before it waits for a key, and
 // only then: keys already read take no wait.
 TEST(SystemPort, TranscriptOutBeforeEachWaitForInput) {
