@@ -134,6 +134,7 @@ void drain_signal_wake() {
 
 int terminating_signal() { return terminating; }
 bool end_requested() { return break_pending || terminating != 0; }
+bool any_signal_flagged() { return (terminating | stop_requested | resized | continued) != 0; }
 bool take_stop_request() { return take(stop_requested); }
 bool take_resize() { return take(resized); }
 bool take_continue() { return take(continued); }

@@ -25,6 +25,9 @@ int terminating_signal();
 // The break key or a terminating signal has come: the program is to end,
 // so a wait that a signal cut short is not taken up again.
 bool end_requested();
+// Whether a terminating signal, a stop request, a resize or a continue is
+// waiting: one look, for the main line's usual case of none.
+bool any_signal_flagged();
 // Each reports whether its event came since the last call, and forgets it.
 bool take_stop_request();
 bool take_resize();

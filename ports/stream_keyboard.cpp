@@ -49,9 +49,7 @@ bool read_chunk(StreamKeyboard& k) {
     k.at_end = true;  // end of file, or a descriptor that cannot be read
     return true;
   }
-  std::vector<Key> decoded;
-  for (ssize_t i = 0; i < n; ++i) feed_key_byte(k.decoder, bytes[i], KeyTime{0}, decoded);
-  k.keys.insert(k.keys.end(), decoded.begin(), decoded.end());
+  for (ssize_t i = 0; i < n; ++i) feed_key_byte(k.decoder, bytes[i], KeyTime{0}, k.keys);
   k.last_byte = bytes[n - 1];
   return true;
 }
@@ -60,9 +58,7 @@ bool read_chunk(StreamKeyboard& k) {
 // without its line end is still a reply (files saved without a final
 // newline answer the same as those with one).
 void finish(StreamKeyboard& k) {
-  std::vector<Key> decoded;
-  finish_keys(k.decoder, decoded);
-  k.keys.insert(k.keys.end(), decoded.begin(), decoded.end());
+  finish_keys(k.decoder, k.keys);
   if (k.last_byte >= 0 && k.last_byte != '\n' && k.last_byte != '\r') k.keys.push_back(Key{KeyKind::Char, 0x0D});
   k.finished = true;
 }
@@ -71,15 +67,13 @@ void finish(StreamKeyboard& k) {
 
 StreamKeyboard::StreamKeyboard(int fd_, int output_fd_) : fd(fd_), output_fd(output_fd_) {}
 
-Key StreamKeyboard::next_key() {
+Key StreamKeyboard::read_next_key() {
   for (;;) {
     // The break key wins over keys already read, as on a terminal.
     if (break_pending) return Key{KeyKind::Interrupted, 0};
-    if (!keys.empty()) {
-      const Key k = keys.front();
-      keys.pop_front();
-      return k;
-    }
+    if (holds_keys()) return keys[taken++];
+    keys.clear();
+    taken = 0;
     if (finished) return Key{KeyKind::EndOfInput, 0};
     if (at_end) {
       finish(*this);
@@ -91,6 +85,7 @@ Key StreamKeyboard::next_key() {
 
 void StreamKeyboard::drop_typeahead() {
   keys.clear();
+  taken = 0;
   reset_keys(decoder);
   last_byte = -1;
 }

@@ -1,8 +1,8 @@
 // Keys from a plain byte stream: an answer file or a pipe.
 #pragma once
 
-#include <array>
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "console/port.h"
 #include "ports/key_decoder.h"
@@ -19,14 +19,25 @@ namespace vhf {
 struct StreamKeyboard final : Keyboard {
   explicit StreamKeyboard(int fd, int output_fd = -1);
 
-  Key next_key() override;
+  // A key already read is taken here, without a call, unless the break
+  // key has come; the rest reads.
+  Key next_key() override { return !break_pending && holds_keys() ? keys[taken++] : read_next_key(); }
   // Drops the bytes read ahead.
   void drop_typeahead() override;
+
+  // Keys decoded and not yet taken are there to take at once.
+  bool holds_keys() const { return taken < keys.size(); }
+  // The next key when none can be taken at once: the break, or the keys
+  // of the next chunk read and decoded.
+  Key read_next_key();
 
   int fd;
   int output_fd;  // watched for its reader going away
   KeyDecoder decoder{KeySource::Stream};
-  std::deque<Key> keys;  // decoded and not yet taken
+  // The keys of the last chunk read, taken in order; emptied before the
+  // next is decoded into it, so that it is never copied.
+  std::vector<Key> keys;
+  std::size_t taken = 0;
   bool at_end = false;
   bool finished = false;  // the end's last keys have been decoded
   int last_byte = -1;     // the last byte read, -1 when none since a discard

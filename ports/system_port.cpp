@@ -31,7 +31,7 @@ void flush_screen(TerminalDisplay&) {}
 void flush_screen(Transcript& t) { t.flush(); }
 // Keys already read: taking them waits for nothing.  The end of a stream
 // once seen gives its last keys without a wait too.
-bool keys_ready(const StreamKeyboard& k) { return !k.keys.empty() || k.at_end; }
+bool keys_ready(const StreamKeyboard& k) { return k.holds_keys() || k.at_end; }
 bool keys_ready(const TerminalKeyboard& k) { return !k.keys.empty(); }
 
 void suspend_both(SystemPort& p) {
@@ -143,7 +143,7 @@ SystemPort::SystemPort(int input_fd, int output_fd, int note_fd)
 
 Key SystemPort::next_key() {
   Key key;
-  if (act_on_signals(*this, key)) return key;
+  if (any_signal_flagged() && act_on_signals(*this, key)) return key;
   // What the key answers must be out before the wait for it: a driver may
   // wait for the question before it answers.
   if (!std::visit([](const auto& side) { return keys_ready(side); }, keys))
@@ -159,8 +159,15 @@ void SystemPort::drop_typeahead() {
   std::visit([](auto& side) { side.drop_typeahead(); }, keys);
 }
 
+// A transcript is shown every screen operation, over a hundred in each
+// calculation: the call goes straight to it, and a resize means nothing to
+// it (the flag is taken at the next key wait).
 void SystemPort::show(const Screen& s, std::span<const Change> changes) {
-  std::visit([&](auto& side) { side.show(s, changes); }, screen);
+  if (Transcript* t = std::get_if<Transcript>(&screen)) {
+    t->show(s, changes);
+    return;
+  }
+  std::get<TerminalDisplay>(screen).show(s, changes);
   repaint_if_resized(*this);
 }
 
