@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace vhf {
 namespace {
@@ -89,13 +90,15 @@ std::string placed(const DecimalDigits& d) {
   if (p < 0 && -p <= significant_digits) {
     if (n > -p) {
       const auto point = static_cast<std::size_t>(n + p);
-      std::string text = d.digits;
-      text.insert(point, 1, '.');
-      return without_trailing_zeros(text);
+      // Made once, with room for the sign and the blank number_text adds.
+      std::string text;
+      text.reserve(d.digits.size() + 3);
+      text.append(d.digits, 0, point).append(1, '.').append(d.digits, point);
+      return without_trailing_zeros(std::move(text));
     }
     std::string text(static_cast<std::size_t>(-p - n) + 1, '0');
     text[0] = '.';
-    return without_trailing_zeros(text.append(d.digits));
+    return without_trailing_zeros(std::move(text.append(d.digits)));
   }
   std::string mantissa = d.digits.substr(0, 1);
   if (n > 1) mantissa.append(1, '.').append(d.digits, 1);

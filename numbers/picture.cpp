@@ -5,6 +5,7 @@
 #include "numbers/picture.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -52,13 +53,27 @@ constexpr std::array<bool, 256> table_of(std::string_view characters) {
 constexpr std::array<bool, 256> field_table = table_of(field_characters);
 constexpr std::array<bool, 256> string_field_table = table_of(string_field_characters);
 
+// Literal text that is copied as it stands, in runs: 1 for each such
+// character, a number so that four can be tested with one "&".
+constexpr std::array<std::uint8_t, 256> plain_text_table = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = !field_table[static_cast<std::size_t>(c)] &&
+                                     !string_field_table[static_cast<std::size_t>(c)] && c != '_';
+  return t;
+}();
+
 bool is_field_character(char c) { return field_table[static_cast<unsigned char>(c)]; }
 bool is_string_field_character(char c) { return string_field_table[static_cast<unsigned char>(c)]; }
-// Literal text that is copied as it stands, in runs.
-bool is_plain_text(char c) { return !is_field_character(c) && !is_string_field_character(c) && c != '_'; }
+unsigned plain_text(char c) { return plain_text_table[static_cast<unsigned char>(c)]; }
 
 std::size_t plain_run_end(std::string_view picture, std::size_t at) {
-  while (at < picture.size() && is_plain_text(picture[at])) ++at;
+  // Four at a time while all four are plain: a picture is mostly words.
+  while (at + 4 <= picture.size() &&
+         (plain_text(picture[at]) & plain_text(picture[at + 1]) & plain_text(picture[at + 2]) &
+          plain_text(picture[at + 3])) != 0)
+    at += 4;
+  while (at < picture.size() && plain_text(picture[at]) != 0) ++at;
   return at;
 }
 
@@ -121,26 +136,27 @@ Field scan_field(std::string_view picture, std::size_t& at) {
 // Reads sign and digits back from the number text and moves the point by
 // the E part's exponent, so the field always sees plain digits.
 FieldDigits field_digits(Extended value) {
-  const std::string text = number_text(value);
   FieldDigits v;
+  // The number text becomes the digit string in place: its digits on
+  // either side of the point are moved to the front, two pieces.
+  std::string& text = v.digits;
+  text = number_text(value);
   v.negative = text[0] == '-';
   const std::size_t end = text.size() - 1;  // the trailing blank
   const std::size_t e_at = text.find('E');
   const std::size_t mantissa_end = e_at == std::string::npos ? end : e_at;
-  std::size_t point = std::string::npos;
-  for (std::size_t k = 1; k < mantissa_end; ++k) {
-    if (text[k] == '.')
-      point = v.digits.size();
-    else
-      v.digits += text[k];
-  }
-  v.integer_digits = static_cast<int>(point == std::string::npos ? v.digits.size() : point);
+  const int exponent = e_at == std::string::npos ? 0 : std::atoi(text.c_str() + e_at + 1);
+  const std::size_t point = std::string_view(text).substr(0, mantissa_end).find('.');
+  const std::size_t before_point = (point == std::string::npos ? mantissa_end : point) - 1;
+  text.erase(0, 1);  // the sign position
+  if (point != std::string::npos) text.erase(before_point, 1);
+  text.resize(mantissa_end - (point == std::string::npos ? 1 : 2));
+  v.integer_digits = static_cast<int>(before_point);
   // Zero's number text " 0 " has a digit before the point, but zero needs
   // no integer position: a field without any (".##") shows it as ".00",
   // as it shows 0.004, rather than overflowing.
   if (v.digits == "0") return {false, "", 0};
   if (e_at == std::string::npos) return v;
-  const int exponent = std::atoi(text.c_str() + e_at + 1);
   if (exponent < smallest_shown_exponent) return {false, "", 0};
   v.integer_digits += exponent;
   if (v.integer_digits > static_cast<int>(v.digits.size()))
@@ -187,13 +203,13 @@ std::string with_thousands(std::string_view integer_digits) {
   return out;
 }
 
-std::string leading_sign(const Field& f, bool negative) {
+std::string_view leading_sign(const Field& f, bool negative) {
   if (f.trailing_sign != 0) return "";
   if (negative) return "-";
   return f.leading_plus ? "+" : "";
 }
 
-std::string trailing_sign(const Field& f, bool negative) {
+std::string_view trailing_sign(const Field& f, bool negative) {
   if (f.trailing_sign == 0) return "";
   if (negative) return "-";
   return f.trailing_sign == '+' ? "+" : " ";
@@ -202,13 +218,18 @@ std::string trailing_sign(const Field& f, bool negative) {
 // "$", the sign, the number and the trailing sign, filled out on the left
 // to the field's width; nothing when they do not fit.
 std::optional<std::string> fill_field(const Field& f, bool negative, const std::string& number) {
-  // Appended piece by piece: g++ 12 at -O3 warns falsely (restrict) on
-  // chains of operator+ that start from a literal.
-  std::string body(f.dollar ? "$" : "");
-  body.append(leading_sign(f, negative)).append(number).append(trailing_sign(f, negative));
+  const std::string_view dollar = f.dollar ? "$" : "";
+  const std::string_view lead = leading_sign(f, negative);
+  const std::string_view trail = trailing_sign(f, negative);
+  const std::size_t body = dollar.size() + lead.size() + number.size() + trail.size();
   const auto width = static_cast<std::size_t>(f.width);
-  if (body.size() > width) return std::nullopt;
-  return std::string(width - body.size(), f.asterisk_fill ? '*' : ' ') + body;
+  if (body > width) return std::nullopt;
+  // One string, the fill first and the rest appended piece by piece (g++
+  // 12 at -O3 warns falsely (restrict) on chains of operator+ that start
+  // from a literal).
+  std::string field(width - body, f.asterisk_fill ? '*' : ' ');
+  field.append(dollar).append(lead).append(number).append(trail);
+  return field;
 }
 
 std::string decimal_part(const Field& f, std::string_view decimals) {
@@ -219,12 +240,14 @@ std::string decimal_part(const Field& f, std::string_view decimals) {
 
 // A field with a "." and no "#" after it writes no point: the point's
 // position is one more free position on the left.
-std::optional<std::string> fixed_field(const Field& f, FieldDigits v) {
-  if (cut_to(v.digits, static_cast<std::size_t>(v.integer_digits + f.decimals))) ++v.integer_digits;
-  const int i = v.integer_digits;
+std::optional<std::string> fixed_field(const Field& f, const FieldDigits& v) {
+  // Only the digits kept and the first one cut are read: copied alone.
+  const auto kept = static_cast<std::size_t>(v.integer_digits + f.decimals);
+  std::string digits = v.digits.substr(0, kept + 1);
+  const int i = cut_to(digits, kept) ? v.integer_digits + 1 : v.integer_digits;
   const int p = f.integer_positions;
   if (i > p) return std::nullopt;
-  const std::string_view all = v.digits;
+  const std::string_view all = digits;
   std::string integer(all.substr(0, static_cast<std::size_t>(i)));
   if (i == 0 && p > 0) integer.assign(1, '0');
   if (f.thousands && p >= i + i / 3) integer = with_thousands(integer);
@@ -239,7 +262,7 @@ std::optional<std::string> fixed_field(const Field& f, FieldDigits v) {
 // place and the exponent raised.  The sign and "$" need positions beyond
 // the P digits; "," only widens the field here.  Zero is written with a
 // single 0 before the point and the exponent 0.
-std::optional<std::string> exponent_field(const Field& f, FieldDigits v) {
+std::optional<std::string> exponent_field(const Field& f, const FieldDigits& v) {
   const std::size_t first = v.digits.find_first_not_of('0');
   const int p = f.integer_positions;
   int exponent = 0;
@@ -290,6 +313,7 @@ std::string format_picture(std::string_view picture, Extended value) {
     return "";
   }
   std::string out;
+  out.reserve(picture.size() + 24);  // the number text may be longer than its field
   std::size_t at = copy_text_before(picture, out);
   if (at == std::string_view::npos) return "";
   const Field field = scan_field(picture, at);
