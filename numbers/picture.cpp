@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "numbers/faults.h"
@@ -215,43 +214,42 @@ std::string_view trailing_sign(const Field& f, bool negative) {
   return f.trailing_sign == '+' ? "+" : " ";
 }
 
-// "$", the sign, the number and the trailing sign, filled out on the left
-// to the field's width; nothing when they do not fit.
-std::optional<std::string> fill_field(const Field& f, bool negative, const std::string& number) {
+// The field appended to `out`: "$", the sign, the integer digits, the
+// point and the decimals when the field has decimals, the exponent and
+// the trailing sign, filled out on the left to the field's width; false,
+// and nothing appended, when they do not fit.  Written piece by piece
+// into the picture's own text, with no string made for the field.
+bool fill_field(const Field& f, bool negative, std::string_view integer, std::string_view decimals,
+                std::string_view exponent, std::string& out) {
   const std::string_view dollar = f.dollar ? "$" : "";
   const std::string_view lead = leading_sign(f, negative);
   const std::string_view trail = trailing_sign(f, negative);
-  const std::size_t body = dollar.size() + lead.size() + number.size() + trail.size();
+  const std::size_t point = f.decimals == 0 ? 0 : 1 + decimals.size();
+  const std::size_t body = dollar.size() + lead.size() + integer.size() + point + exponent.size() + trail.size();
   const auto width = static_cast<std::size_t>(f.width);
-  if (body > width) return std::nullopt;
-  // One string, the fill first and the rest appended piece by piece (g++
-  // 12 at -O3 warns falsely (restrict) on chains of operator+ that start
-  // from a literal).
-  std::string field(width - body, f.asterisk_fill ? '*' : ' ');
-  field.append(dollar).append(lead).append(number).append(trail);
-  return field;
-}
-
-std::string decimal_part(const Field& f, std::string_view decimals) {
-  if (f.decimals == 0) return {};
-  std::string part(1, '.');
-  return part.append(decimals);
+  if (body > width) return false;
+  out.append(width - body, f.asterisk_fill ? '*' : ' ');
+  out.append(dollar).append(lead).append(integer);
+  if (point != 0) out.append(1, '.').append(decimals);
+  out.append(exponent).append(trail);
+  return true;
 }
 
 // A field with a "." and no "#" after it writes no point: the point's
 // position is one more free position on the left.
-std::optional<std::string> fixed_field(const Field& f, const FieldDigits& v) {
+bool fixed_field(const Field& f, const FieldDigits& v, std::string& out) {
   // Only the digits kept and the first one cut are read: copied alone.
   const auto kept = static_cast<std::size_t>(v.integer_digits + f.decimals);
   std::string digits = v.digits.substr(0, kept + 1);
   const int i = cut_to(digits, kept) ? v.integer_digits + 1 : v.integer_digits;
   const int p = f.integer_positions;
-  if (i > p) return std::nullopt;
+  if (i > p) return false;
   const std::string_view all = digits;
-  std::string integer(all.substr(0, static_cast<std::size_t>(i)));
-  if (i == 0 && p > 0) integer.assign(1, '0');
-  if (f.thousands && p >= i + i / 3) integer = with_thousands(integer);
-  return fill_field(f, v.negative, integer + decimal_part(f, all.substr(static_cast<std::size_t>(i))));
+  std::string_view integer = all.substr(0, static_cast<std::size_t>(i));
+  if (i == 0 && p > 0) integer = "0";
+  std::string grouped;
+  if (f.thousands && p >= i + i / 3) integer = grouped = with_thousands(integer);
+  return fill_field(f, v.negative, integer, all.substr(static_cast<std::size_t>(i)), {}, out);
 }
 
 // The exponent form: the mantissa gets exactly P integer digits and d
@@ -262,7 +260,7 @@ std::optional<std::string> fixed_field(const Field& f, const FieldDigits& v) {
 // place and the exponent raised.  The sign and "$" need positions beyond
 // the P digits; "," only widens the field here.  Zero is written with a
 // single 0 before the point and the exponent 0.
-std::optional<std::string> exponent_field(const Field& f, const FieldDigits& v) {
+bool exponent_field(const Field& f, const FieldDigits& v, std::string& out) {
   const std::size_t first = v.digits.find_first_not_of('0');
   const int p = f.integer_positions;
   int exponent = 0;
@@ -279,15 +277,13 @@ std::optional<std::string> exponent_field(const Field& f, const FieldDigits& v) 
   }
   const int exponent_digits = f.exponent_positions - 2;
   const std::string magnitude = std::to_string(std::abs(exponent));
-  if (exponent_digits < static_cast<int>(magnitude.size())) return std::nullopt;
+  if (exponent_digits < static_cast<int>(magnitude.size())) return false;
   const std::string exponent_text = std::string("E") + (exponent < 0 ? '-' : '+') +
                                     std::string(static_cast<std::size_t>(exponent_digits) - magnitude.size(), '0') +
                                     magnitude;
   const std::size_t integer_count = first == std::string::npos ? (p > 0 ? 1 : 0) : static_cast<std::size_t>(p);
   const std::string_view all = mantissa;
-  const std::string number =
-      std::string(all.substr(0, integer_count)) + decimal_part(f, all.substr(integer_count)) + exponent_text;
-  return fill_field(f, v.negative, number);
+  return fill_field(f, v.negative, all.substr(0, integer_count), all.substr(integer_count), exponent_text, out);
 }
 
 // "%" and the number text without its leading blank; a "-" stays.
@@ -297,12 +293,16 @@ std::string overflow_form(Extended value) {
 }
 
 // NaN and the infinities have no digits to lay out: they always take the
-// overflow form ("%NAN ", "%INF ", "%-INF ").
-std::string field_text(const Field& f, Extended value) {
-  if (!is_finite(value)) return overflow_form(value);
+// overflow form ("%NAN ", "%INF ", "%-INF ").  The field is appended to
+// `out`.
+void field_text(const Field& f, Extended value, std::string& out) {
+  if (!is_finite(value)) {
+    out += overflow_form(value);
+    return;
+  }
   const FieldDigits v = field_digits(value);
-  const auto shown = f.exponent_positions > 0 ? exponent_field(f, v) : fixed_field(f, v);
-  return shown ? *shown : overflow_form(value);
+  const bool shown = f.exponent_positions > 0 ? exponent_field(f, v, out) : fixed_field(f, v, out);
+  if (!shown) out += overflow_form(value);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ std::string format_picture(std::string_view picture, Extended value) {
   std::size_t at = copy_text_before(picture, out);
   if (at == std::string_view::npos) return "";
   const Field field = scan_field(picture, at);
-  out += field_text(field, value);
+  field_text(field, value, out);
   out.append(picture.substr(at, plain_run_end(picture, at) - at));
   return out;
 }
