@@ -17,7 +17,7 @@
 #include "console/cp437.h"
 #include "ports/memory_port.h"
 #include "ports/terminal_caps.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace {
 

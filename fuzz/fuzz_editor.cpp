@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "numbers/faults.h"
 #include "numbers/program_end.h"
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

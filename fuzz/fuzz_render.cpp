@@ -16,7 +16,7 @@
 #include "console/screen.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/vt100_model.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 
 namespace vhf::fuzz {
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "ports/bounded_write.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace vhf {
 namespace {

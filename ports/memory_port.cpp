@@ -1,7 +1,7 @@
 #include "ports/memory_port.h"
 
 #include "console/cp437.h"
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace vhf {
 

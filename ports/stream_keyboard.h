@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/port.h"
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace vhf {
 

@@ -5,13 +5,9 @@
 
 #include <string_view>
 
-namespace vhf {
+#include "terminal/terminal_caps.h"
 
-struct TerminalCaps {
-  bool addressing = true;  // cursor addressing and a scroll region, as we write them
-  bool bce = true;         // an erase fills with the current background colour
-  bool utf8 = true;        // the locale's character set is UTF-8
-};
+namespace vhf {
 
 // The terminal named by $TERM on `fd` (which must be a terminal), and the
 // locale's character set.  Never prints and never ends the program.

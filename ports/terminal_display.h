@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/port.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace vhf {
 

@@ -8,7 +8,7 @@
 #include <termios.h>
 
 #include "console/port.h"
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace vhf {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 #include "ports/descriptor_wait.h"
 #include "ports/signals.h"
 

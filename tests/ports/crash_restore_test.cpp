@@ -17,7 +17,7 @@
 
 #include "console/screen.h"
 #include "ports/system_port.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace vhf {
 namespace {

@@ -24,7 +24,7 @@
 #include "console/screen.h"
 #include "numbers/faults.h"
 #include "numbers/program_end.h"
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "ports/memory_port.h"
 #include "ports/signals.h"
 #include "ports/stream_keyboard.h"

@@ -11,9 +11,9 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 #include "ports/memory_port.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 #include "terminal_model.h"
 
 namespace vhf {

@@ -16,7 +16,7 @@
 #include "datagrams.h"
 #include "ports/memory_port.h"
 #include "ports/terminal_display.h"
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 namespace vhf {
 namespace {

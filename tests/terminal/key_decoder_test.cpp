@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 using namespace vhf;
 

@@ -6,7 +6,7 @@
 // bytes up to one final byte, a control string (OSC, DCS, SOS, PM, APC)
 // runs to ST or BEL, a single shift takes one byte more.  A lone ESC is
 // told apart by the time that passes without a further byte.
-#include "ports/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace vhf {
 namespace {

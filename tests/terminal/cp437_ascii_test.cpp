@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cp437_table.h"
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 
 using namespace vhf;
 

@@ -11,12 +11,12 @@
 // line-drawing set, the rest as ASCII look-alikes), and on one that erases
 // in its own default colours every blank of the screen is written as a
 // space, as curses does without bce.
-#include "ports/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 #include <algorithm>
 
 #include "console/cp437.h"
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 
 namespace vhf {
 namespace {

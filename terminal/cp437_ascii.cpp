@@ -2,7 +2,7 @@
 // - | = and corners and joints as +, shades and blocks as #, arrows and
 // comparisons as the ASCII sign they resemble, and ? where nothing in
 // ASCII looks like the character.
-#include "ports/cp437_ascii.h"
+#include "terminal/cp437_ascii.h"
 
 #include <string_view>
 
