@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "batch/batch_columns.h"
 #include "batch/batch_output.h"
@@ -120,6 +121,58 @@ TEST(BatchOutput, JsonLinesWithNullForWhatARowDidNotReach) {
             "\"range_km_99\":null,\"range_km_99_9\":null,"
             "\"limit_50\":null,\"limit_75\":null,\"limit_90\":null,\"limit_95\":null,\"limit_99\":null,"
             "\"limit_99_9\":null,\"error\":\"overflow (6) at 404: range beyond single precision\"}\n");
+}
+
+// A cell carried into JSON Lines: every byte below 0x20 escaped, and a
+// byte that starts no well-formed UTF-8 sequence (a lone continuation, an
+// overlong form, a surrogate, a code point past U+10FFFF, a cut sequence)
+// one U+FFFD each, so that a strict reader takes the line.
+TEST(BatchOutput, JsonStringsEscapeControlBytesAndMendWhatIsNotUtf8) {
+  struct Case {
+    std::string cell;
+    std::string json;
+  };
+  std::vector<Case> cases;
+  const char* const hex = "0123456789abcdef";
+  for (int b = 0; b < 0x20; ++b) {
+    std::string escaped = std::string("\\u00") + hex[b >> 4] + hex[b & 15];
+    if (b == '\t') escaped = "\\t";
+    if (b == '\n') escaped = "\\n";
+    if (b == '\r') escaped = "\\r";
+    cases.push_back({"a" + std::string(1, static_cast<char>(b)) + "b", "\"a" + escaped + "b\""});
+  }
+  const std::string fffd = "\\ufffd";
+  const Case utf8_cases[] = {
+      {"\x7f ~", "\"\x7f ~\""},                                         // DEL needs no escape
+      {"\xC2\x80 \xDF\xBF", "\"\xC2\x80 \xDF\xBF\""},                     // two bytes, both ends
+      {"\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF",              // three bytes, around the surrogates
+       "\"\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF\""},
+      {"\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", "\"\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\""},  // four bytes
+      {"\xED\xA0\x80", "\"" + fffd + fffd + fffd + "\""},                     // the first surrogate
+      {"\xED\xBF\xBF", "\"" + fffd + fffd + fffd + "\""},                     // the last
+      {"\xC0\x80", "\"" + fffd + fffd + "\""},                               // overlong NUL
+      {"\xC1\xBF", "\"" + fffd + fffd + "\""},
+      {"\xE0\x9F\xBF", "\"" + fffd + fffd + fffd + "\""},                     // overlong three
+      {"\xF0\x8F\xBF\xBF", "\"" + fffd + fffd + fffd + fffd + "\""},           // overlong four
+      {"\xF4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\""},           // past U+10FFFF
+      {"\xF5\x80", "\"" + fffd + fffd + "\""},
+      {"\x80x", "\"" + fffd + "x\""},                                       // a lone continuation
+      {"\xE2\x82", "\"" + fffd + fffd + "\""},                               // cut at the end
+      {"\xE2\x82x", "\"" + fffd + fffd + "x\""},                             // cut by a plain byte
+      {"\xFF", "\"" + fffd + "\""},
+  };
+  cases.insert(cases.end(), std::begin(utf8_cases), std::end(utf8_cases));
+  const std::string head = header.substr(0, header.size() - 1) + ",_n\n";
+  for (const Case& c : cases) {
+    std::string quoted = "\"";
+    for (char ch : c.cell) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    const std::string out = output_of(head + "hill,150,100,50,100,6,2,1,6,2,1,0.5," + quoted + "\"\n", BatchFormat::Json);
+    const std::string key = "\"_n\":";
+    const std::size_t at = out.find(key);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t value = at + key.size();
+    EXPECT_EQ(out.substr(value, out.find(",\"antennas\"", value) - value), c.json) << testing::PrintToString(c.cell);
+  }
 }
 
 TEST(BatchOutput, KilometreColumnsFollowTheMiles) {

@@ -113,6 +113,10 @@ TEST(BatchCells, WhatTheDialogueWouldTakeForZeroIsAnError) {
       {"1\x01", "not a number in power_w: \"1\x01\""},
       {"0123456789012345678901234567890123456789012",
        "not a number in power_w: \"0123456789012345678901234567890123456789...\""},
+      // Shown whole up to 40 bytes, cut after them beyond.
+      {"x123456789012345678901234567890123456789", "not a number in power_w: \"x123456789012345678901234567890123456789\""},
+      {"x1234567890123456789012345678901234567890",
+       "not a number in power_w: \"x123456789012345678901234567890123456789...\""},
   };
   for (const auto& c : cases) {
     Extended value = 0;

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "batch/batch_run.h"
@@ -121,6 +125,24 @@ TEST(BatchRun, HeadersAsSpreadsheetsWriteThem) {
   EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, 9), "hill,150,");
 }
 
+// Blanks around a name are not part of it, a tab as much as a space.
+TEST(BatchRun, BlanksAroundHeaderNamesAreDropped) {
+  const struct {
+    const char* name;
+    const char* written;
+  } cases[] = {
+      {"frequency_mhz ", "space after"}, {" frequency_mhz", "space before"}, {"frequency_mhz\t", "tab after"},
+      {"\tfrequency_mhz", "tab before"}, {" \t frequency_mhz\t \t", "both, mixed"},
+  };
+  for (const auto& c : cases) {
+    const std::string named = c.name + header.substr(header.find(','));
+    const BatchResult r = run_on(named + "\n" + good_row + "\n");
+    EXPECT_EQ(r.status, batch_all_rows_computed) << c.written;
+    EXPECT_EQ(r.err, "") << c.written;
+    EXPECT_EQ(lines_in(r.out), 2U) << c.written;
+  }
+}
+
 TEST(BatchRun, AFileThatCannotBeReadIsAUsageError) {
   BatchOptions options;
   options.input = "/nonexistent/links.csv";
@@ -159,4 +181,94 @@ TEST(BatchRun, AReaderThatHasGoneEndsTheRunQuietly) {
   EXPECT_EQ(r.err, "");
   close(fds[1]);
   close(in);
+}
+
+namespace {
+
+// Waits up to `limit` for `fd` to have bytes to read.
+bool readable_within(int fd, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, static_cast<int>(limit.count())) == 1;
+}
+
+// Reads from `fd` until `text` has come, or `limit` passes.
+std::string read_until_contains(int fd, const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string got;
+  while (got.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !readable_within(fd, left)) break;
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+}  // namespace
+
+// A row that has come out before the next is typed or sent: a reader at
+// the other end of a pipe sees each row as soon as it is done, not when
+// the input ends.  (The limit only bounds a failure; a row takes
+// microseconds.)
+TEST(BatchRun, EachRowGoesOutBeforeTheInputGoesOn) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  int status = -1;
+  std::thread run([&] {
+    status = run_with({}, in[0], out[1]).status;
+    close(out[1]);
+  });
+  const std::string first = header + "\n" + good_row + "\n";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::string row_out = good_row + ",both-higher,169.0103,";
+  std::string got = read_until_contains(out[0], row_out, std::chrono::seconds(10));
+  EXPECT_NE(got.find(row_out), std::string::npos) << "the first row held back while the input is open";
+  const std::string second = good_row + "\n";
+  ASSERT_EQ(write(in[1], second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  close(in[1]);
+  got += read_until_contains(out[0], "\n" + row_out, std::chrono::seconds(10));
+  run.join();
+  close(in[0]);
+  close(out[0]);
+  EXPECT_EQ(status, batch_all_rows_computed);
+  EXPECT_EQ(lines_in(got), 3U);
+}
+
+// A read that fails after a good header loses rows: status 1, as for
+// rows that did not compute, with the reason; the rows before it stand.
+// A pseudo-terminal whose master closes fails its reader's read with EIO.
+TEST(BatchRun, AReadThatFailsAfterTheHeaderIsStatusOneWithAMessage) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  BatchResult r;
+  std::thread run([&] {
+    r = run_with({}, slave, out[1]);
+    close(out[1]);
+  });
+  const std::string first = header + "\n" + good_row + "\n";
+  ASSERT_EQ(write(master, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The row out says the reader has taken all there was: its next read
+  // fails once the master has gone.
+  std::string got = read_until_contains(out[0], good_row + ",both-higher,", std::chrono::seconds(10));
+  close(master);
+  run.join();
+  got += read_until_contains(out[0], "\n\n", std::chrono::seconds(1));  // to the end of the pipe
+  close(out[0]);
+  close(slave);
+  EXPECT_EQ(r.status, batch_row_errors);
+  EXPECT_EQ(r.err, "vhfrange: cannot read standard input: Input/output error\n");
+  EXPECT_EQ(lines_in(got), 2U) << got;
 }

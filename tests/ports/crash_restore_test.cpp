@@ -81,6 +81,12 @@ TEST(CrashRestore, TerminalGivenBackAndTheSignalKept) {
     ASSERT_GE(shown.size(), reset.size());
     // The pty's output turns the line end into CR CR LF (ONLCR).
     EXPECT_EQ(shown.substr(shown.rfind("\x1b" "7")).substr(0, reset.size() - 2), reset.substr(0, reset.size() - 2));
+    // Once, however many ways the crash came by (an exception: std::terminate,
+    // then the SIGABRT of its abort).
+    const std::string reset_modes = reset.substr(0, reset.size() - 2);
+    int resets = 0;
+    for (std::size_t at = shown.find(reset_modes); at != std::string::npos; at = shown.find(reset_modes, at + 1)) ++resets;
+    EXPECT_EQ(resets, 1);
     close(slave);
     close(master);
   }

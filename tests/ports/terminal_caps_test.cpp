@@ -51,6 +51,7 @@ TEST(TerminalCaps, AsTheDatabaseDescribesEachTerminal) {
       {"screen-256color", true, false},
       {"vt100", true, false},
       {"vt52", false, false},  // cursor addressing, but not ours, and no scroll region
+      {"ansi", false, false},  // our cursor addressing, but no scroll region
       {"dumb", false, true},
       {"emacs", false, true},
       {"", false, true},

@@ -207,6 +207,50 @@ TEST(TerminalKinds, CursorMotionCountsTheShiftsOfCharacterSet) {
   }
 }
 
+// Outside UTF-8 the set in force is ours from the take-over on, whatever
+// the program before or the shell during a stop left, and the shell gets
+// the ASCII set back, whatever the last cell drawn was.  Text in the range
+// that the line-drawing set redraws (lower case, "_", "{|}~") shows which
+// set is in force.
+TEST(TerminalKinds, TheCharacterSetIsOursFromTakeOverToHandBack) {
+  const struct {
+    const char* name;
+    void (*run)(KindConsole&);
+  } cases[] = {
+      {"take-over, lower case first", [](KindConsole& t) { print_text(t.c, "ab_{|}~ or"); }},
+      {"repaint after a stop the shell left in line drawing",
+       [](KindConsole& t) {
+         print_text(t.c, "ab_{|}~ \xCD");
+         t.hand_back(t.c.screen);
+         vhf_test::feed(t.terminal, "$ fg\r\n\x1b(0");
+         t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
+         vhf_test::feed(t.terminal, t.updates.back());
+         t.check(t.c.screen);
+       }},
+      {"hand-back after an update that ends on a box character", [](KindConsole& t) { print_text(t.c, "ab \xCD\xBC"); }},
+      {"hand-back after a repaint that ends on a box character",
+       [](KindConsole& t) {
+         print_text(t.c, "ab \xCD\xBC");
+         t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
+         vhf_test::feed(t.terminal, t.updates.back());
+         t.check(t.c.screen);
+       }},
+  };
+  for (const auto& k : cases) {
+    for (bool bce : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (bce ? ", bce" : ", no bce"));
+      KindConsole t(TerminalCaps{true, bce, false});
+      k.run(t);
+      EXPECT_EQ(t.mismatches, std::vector<std::string>{});
+      close_screen(t.c);
+      EXPECT_FALSE(t.terminal.line_drawing) << "the shell is left in the line-drawing set";
+      vhf_test::feed(t.terminal, "\r\nls_x");
+      EXPECT_FALSE(t.terminal.at(t.terminal.row, 1).line_drawing);
+      EXPECT_TRUE(t.terminal.not_understood.empty());
+    }
+  }
+}
+
 TEST(TerminalKinds, TheTitleBoxThroughTheLineDrawingSet) {
   KindConsole t(TerminalCaps{true, true, false});
   clear_screen(t.c);
