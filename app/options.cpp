@@ -60,10 +60,20 @@ int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
   return exit_write_error;
 }
 
-// One character that cannot start or end a quoted field: not a quote and
-// not a line end.
-bool usable_delimiter(const char* text) {
+// One byte that cannot start or end a quoted field: not a quote and not a
+// line end.  (A multibyte character would make the reader match sequences
+// where it now compares bytes.)
+bool one_byte_delimiter(const char* text) {
   return text[0] != '\0' && text[1] == '\0' && text[0] != '"' && text[0] != '\n' && text[0] != '\r';
+}
+
+// A byte that a number item (1E3, -1.5D2, &H1F) or a result (1e+20) can
+// hold, or the blank allowed around a cell: numbers go out unquoted, and
+// the input's cells would split at it.
+bool number_byte(char ch) {
+  const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+  const bool digit = ch >= '0' && ch <= '9';
+  return letter || digit || ch == '+' || ch == '-' || ch == '.' || ch == '&' || ch == ' ';
 }
 
 }  // namespace
@@ -95,8 +105,12 @@ CommandLine parse_command_line(int argc, char* argv[]) {
       case KmOption: options.km = true; break;
       case KeepOption: options.keep.emplace_back(optarg); break;
       case DelimiterOption:
-        if (!usable_delimiter(optarg))
-          return usage_error("the delimiter must be one character, not a quote or a line end: '" +
+        if (!one_byte_delimiter(optarg))
+          return usage_error("the delimiter must be one byte, not a quote or a line end: '" + std::string(optarg) +
+                             "'");
+        if (number_byte(optarg[0]))
+          return usage_error("the delimiter cannot be a character a number holds (a digit, a letter, + - . & or "
+                             "the blank): '" +
                              std::string(optarg) + "'");
         options.delimiter = optarg[0];
         break;

@@ -164,11 +164,15 @@ struct Line {
     else
       put(out, "null");
   }
-  // A number; the text is formed only when it is shown.
+  // A number; the text is formed only when it is shown.  The command line
+  // refuses a delimiter that a number holds, but a field goes out quoted
+  // where it needs to, whatever its column.
   template <typename Text>
   void number(std::string_view name, bool known, Text value_text) {
     if (!key(name)) return;
-    if (known)
+    if (known && out.format == BatchFormat::Csv)
+      put_csv_field(out, value_text());
+    else if (known)
       put(out, value_text());
     else if (out.format == BatchFormat::Json)
       put(out, "null");

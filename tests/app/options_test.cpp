@@ -163,11 +163,12 @@ TEST(CommandLine, BatchOptions) {
       {{"--batch", "--km=yes"}, Command::UsageError, "option '--km' takes no value"},
       {{"--batch=x"}, Command::UsageError, "option '--batch' takes no value"},
       {{"--batch", "--delimiter=;;"}, Command::UsageError,
-       "the delimiter must be one character, not a quote or a line end: ';;'"},
-      {{"--batch", "--delimiter="}, Command::UsageError,
-       "the delimiter must be one character, not a quote or a line end: ''"},
+       "the delimiter must be one byte, not a quote or a line end: ';;'"},
+      {{"--batch", "--delimiter="}, Command::UsageError, "the delimiter must be one byte, not a quote or a line end: ''"},
       {{"--batch", "--delimiter=\""}, Command::UsageError,
-       "the delimiter must be one character, not a quote or a line end: '\"'"},
+       "the delimiter must be one byte, not a quote or a line end: '\"'"},
+      {{"--batch", "--delimiter=\xE2\x82\xAC"}, Command::UsageError,
+       "the delimiter must be one byte, not a quote or a line end: '\xE2\x82\xAC'"},
       {{"--batch", "--help"}, Command::Help, ""},
       {{"--batch", "--foo"}, Command::UsageError, "unknown option '--foo'"},
   });
@@ -184,4 +185,27 @@ TEST(CommandLine, BatchOptions) {
   EXPECT_EQ(plain.batch.format, BatchFormat::Csv);
   EXPECT_FALSE(plain.batch.km);
   EXPECT_EQ(plain.batch.delimiter, ',');
+}
+
+// A delimiter that a number item or a result can hold would split a cell
+// or a result at a number: the digits, the letters (1E3, 1D2, &H1F,
+// 1e+20), the signs, the point, the radix prefix and the blank.  The input
+// is split by it too, so it is refused for JSON output as well.
+TEST(CommandLine, ADelimiterThatANumberCanHoldIsAUsageError) {
+  const std::string complaint = "the delimiter cannot be a character a number holds (a digit, a letter, "
+                                "+ - . & or the blank): ";
+  for (const char* refused : {"0", "3", "9", "a", "e", "E", "D", "H", "z", "Z", "+", "-", ".", "&", " "}) {
+    for (const char* format : {"--format=csv", "--format=json"}) {
+      SCOPED_TRACE(std::string(refused) + " " + format);
+      const CommandLine line = parse({"--batch", format, std::string("--delimiter=") + refused});
+      EXPECT_EQ(line.command, Command::UsageError);
+      EXPECT_EQ(line.complaint, complaint + "'" + refused + "'");
+    }
+  }
+  for (const char* taken : {",", ";", "\t", "|", ":", "_", "/", "#", "~", "\x1f", "\xA7"}) {
+    SCOPED_TRACE(taken);
+    const CommandLine line = parse({"--batch", std::string("--delimiter=") + taken});
+    EXPECT_EQ(line.command, Command::Batch) << line.complaint;
+    EXPECT_EQ(line.batch.delimiter, taken[0]);
+  }
 }

@@ -2,6 +2,7 @@
 // number reads back as the Single it was, every input as it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -199,4 +200,29 @@ TEST(BatchOutput, SemicolonsInSemicolonsOut) {
   EXPECT_NE(out.find("\n\"a;b,c\";150;100;50;100;6;2;1;6;2;1;0.5;both-higher;169.0103;8.68322;115.33;"),
             std::string::npos)
       << out;
+}
+
+// Every field that holds the delimiter, a quote or a line end is quoted,
+// numbers and header names too.  The command line refuses a delimiter
+// that a number can hold; the output does not count on it.
+TEST(BatchOutput, AnyFieldThatHoldsTheDelimiterIsQuoted) {
+  std::string input = header + "hill,150,100,50,100,6,2,1,6,2,1,0.5\n";
+  std::replace(input.begin(), input.end(), ',', '3');
+  const std::string out = output_of(input, BatchFormat::Csv, true, '3');
+  std::string row;
+  for (const char* field : {"hill", "150", "100", "50", "100", "6", "2", "1", "6", "2", "1", "0.5", "both-higher",
+                            "\"169.0103\"", "\"8.68322\"", "\"115.33\"", "88.49", "\"61.13\"", "50.55", "\"36.53\"",
+                            "25.11", "185.606", "142.411", "\"98.379\"", "\"81.352\"", "58.789", "40.411"})
+    row += std::string(field) + "3";
+  EXPECT_NE(out.find("\n" + row + "fourth-power3"), std::string::npos) << out;
+  // Each line splits into as many fields as the header has.
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::size_t fields = 1;
+    bool quoted = false;
+    for (std::size_t i = start; i < end; ++i) {
+      if (out[i] == '"') quoted = !quoted;
+      if (out[i] == '3' && !quoted) ++fields;
+    }
+    EXPECT_EQ(fields, 12U + 22U) << out.substr(start, end - start);
+  }
 }

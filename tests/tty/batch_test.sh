@@ -52,6 +52,13 @@ expect_run 2 "" "vhfrange: standard input: no header row (the input is empty)"$'
 printf '%s\n' "$header,site" "$example,hill" >"$work/site.csv"
 expect_run 2 "" "vhfrange: standard input: unknown column 'site' (carry a column of your own as _name or with --keep)"$'\n' \
   "$work/site.csv" --batch
+# A delimiter that numbers hold would split the output at a number: the
+# file's cells hold no 3, but its results do.
+tr , 3 <"$work/one.csv" >"$work/threes.csv"
+for format in csv json; do
+  expect_run 2 "" "vhfrange: the delimiter cannot be a character a number holds (a digit, a letter, + - . & or the blank): '3'"$'\n'"$try"$'\n' \
+    "$work/threes.csv" --batch --format=$format --delimiter 3
+done
 expect_run 0 "$header,site,$results"$'\n'"$example,hill,${example_out#"$example",}"$'\n' "" "$work/site.csv" \
   --batch --keep site
 
