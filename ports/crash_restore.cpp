@@ -26,7 +26,15 @@ Prepared prepared;
 volatile std::sig_atomic_t armed = 0;
 volatile std::sig_atomic_t restored = 0;
 
-constexpr std::array crash_signals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The faults, and the other signals whose default action dumps a core
+// (a limit reached, a system call refused, a trap): the core is to show
+// the program as the signal found it, so nothing is unwound first.
+// SIGQUIT, which dumps one too, ends by the orderly path (signals.cpp).
+constexpr std::array crash_signals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
+#ifdef SIGEMT
+                                   SIGEMT,
+#endif
+};
 
 // The terminal as it was found, once, however many ways the crash comes by
 // (std::terminate aborts, and SIGABRT comes here again).

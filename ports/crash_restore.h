@@ -1,5 +1,7 @@
 // Handing the terminal back when the program crashes: SIGSEGV, SIGABRT,
-// SIGBUS, SIGFPE, SIGILL, or an exception that escapes (std::terminate).
+// SIGBUS, SIGFPE, SIGILL, or an exception that escapes (std::terminate);
+// and on the other signals that dump a core by default (SIGTRAP, SIGSYS,
+// SIGXCPU, SIGXFSZ).
 // Nothing can be rendered then; what is given back was prepared at the
 // take-over, and the handler uses async-signal-safe calls only.  Then the
 // program dies of the signal by its default action, so that its status

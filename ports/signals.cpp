@@ -4,12 +4,13 @@
 // at once and the main line sees the flag.
 #include "ports/signals.h"
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -33,18 +34,55 @@ struct Disposition {
   bool installed;
 };
 
+// Those that end a process by default and are not crashes (a crash and the
+// signals that dump a core are crash_restore's): each ends the run by the
+// one end path, and the program then dies of it.  SIGQUIT dumps a core
+// too, but is asked for by a person, who wants the terminal back whole.
+std::vector<int> terminating_signals() {
+  std::vector<int> s = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+#ifdef SIGIO
+  s.push_back(SIGIO);
+#endif
+#ifdef SIGPOLL
+  s.push_back(SIGPOLL);  // the same number as SIGIO where both exist
+#endif
+#ifdef SIGPWR
+  s.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  s.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGLOST
+  s.push_back(SIGLOST);
+#endif
+#ifdef SIGRTMIN
+  for (int r = SIGRTMIN; r <= SIGRTMAX; ++r) s.push_back(r);
+#endif
+  return s;
+}
+
 // SIGPIPE is ignored so that a transcript whose reader went away ends the
-// run by end of input instead of killing it.
-std::array<Disposition, 8> dispositions{{
-    {SIGINT, false, false, {}, false},
-    {SIGTERM, false, false, {}, false},
-    {SIGHUP, false, false, {}, false},
-    {SIGQUIT, false, false, {}, false},
-    {SIGPIPE, false, true, {}, false},
-    {SIGTSTP, true, false, {}, false},
-    {SIGWINCH, true, false, {}, false},
-    {SIGCONT, true, false, {}, false},
-}};
+// run by end of input instead of killing it.  Made once, at the first
+// take-over, on the main line.
+std::vector<Disposition> all_dispositions() {
+  std::vector<Disposition> d = {
+      {SIGINT, false, false, {}, false},
+      {SIGPIPE, false, true, {}, false},
+      {SIGTSTP, true, false, {}, false},
+      {SIGWINCH, true, false, {}, false},
+      {SIGCONT, true, false, {}, false},
+  };
+  for (int s : terminating_signals()) {
+    const bool listed = std::any_of(d.begin(), d.end(), [s](const Disposition& e) { return e.signal_number == s; });
+    if (!listed) d.push_back({s, false, false, {}, false});
+  }
+  return d;
+}
+
+std::vector<Disposition>& dispositions() {
+  static std::vector<Disposition> d = all_dispositions();
+  return d;
+}
 
 void on_signal(int signal_number) {
   const int saved_errno = errno;
@@ -94,20 +132,23 @@ bool take(volatile std::sig_atomic_t& flag) {
   return true;
 }
 
-// A signal found ignored stays ignored: whoever started us (nohup, a
-// script's background job) asked for that.
-bool found_ignored(int signal_number) {
+// Only a signal found at its default action is taken: one found ignored
+// stays ignored, since whoever started us (nohup, a script's background
+// job) asked for that, and a handler that a library loaded before us set
+// (a profiler's SIGPROF) stays that library's.
+bool found_at_default(int signal_number) {
   struct sigaction found {};
-  return sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+  return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+         found.sa_handler == SIG_DFL;
 }
 
 }  // namespace
 
 void take_over_signals(bool terminal) {
   open_wake_pipe();
-  for (Disposition& d : dispositions) {
+  for (Disposition& d : dispositions()) {
     if (d.installed || (d.terminal_only && !terminal)) continue;
-    if (!d.ignored && found_ignored(d.signal_number)) continue;
+    if (!d.ignored && !found_at_default(d.signal_number)) continue;
     struct sigaction sa {};
     sa.sa_handler = d.ignored ? SIG_IGN : on_signal;
     sigemptyset(&sa.sa_mask);
@@ -117,7 +158,7 @@ void take_over_signals(bool terminal) {
 }
 
 void give_back_signals() {
-  for (Disposition& d : dispositions) {
+  for (Disposition& d : dispositions()) {
     if (!d.installed) continue;
     sigaction(d.signal_number, &d.found, nullptr);
     d.installed = false;

@@ -20,7 +20,9 @@ int signal_wake_fd();
 // Empties the wake pipe.
 void drain_signal_wake();
 
-// SIGTERM, SIGHUP or SIGQUIT if one has come, else 0.
+// The signal that is to end the program (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGALRM, a real-time signal, ... : every one that ends a process by
+// default and is no crash) if one has come, else 0.
 int terminating_signal();
 // The break key or a terminating signal has come: the program is to end,
 // so a wait that a signal cut short is not taken up again.

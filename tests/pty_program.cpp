@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #ifdef __APPLE__
-#include <util.h>  // openpty and forkpty, which Linux declares in pty.h
+#include <util.h>  // openpty and login_tty, which Linux declares in pty.h and utmp.h
 #else
 #include <pty.h>
+#include <utmp.h>
 #endif
+#include <cstring>
 #include <string.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -71,12 +73,38 @@ PtyProgram::~PtyProgram() {
   if (master >= 0) close(master);
 }
 
-void start_on_pty(PtyProgram& p, const Settings& settings) {
+// The settings are read before the fork, so that the program cannot have
+// changed them yet; the slave side is the child's alone afterwards, so
+// that the master reads the end once the program has gone.
+void start_on_pty(PtyProgram& p, const Settings& settings, const std::function<void()>& in_child) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  p.pid = forkpty(&p.master, nullptr, nullptr, &size);
-  if (p.pid == 0) exec_program(settings);
+  int slave = -1;
+  if (openpty(&p.master, &slave, nullptr, nullptr, &size) != 0) return;
+  tcgetattr(slave, &p.found);
+  p.pid = fork();
+  if (p.pid == 0) {
+    close(p.master);
+    if (login_tty(slave) != 0) _exit(126);
+    if (in_child) in_child();
+    exec_program(settings);
+  }
+  close(slave);
+}
+
+// The master side answers for the terminal's settings as the slave does,
+// also after the program closed its side.
+termios settings_now(const PtyProgram& p) {
+  termios t{};
+  tcgetattr(p.master, &t);
+  return t;
+}
+
+bool settings_given_back(const PtyProgram& p) {
+  const termios t = settings_now(p);
+  return t.c_iflag == p.found.c_iflag && t.c_oflag == p.found.c_oflag && t.c_lflag == p.found.c_lflag &&
+         std::memcmp(t.c_cc, p.found.c_cc, sizeof t.c_cc) == 0;
 }
 
 int occurrences(std::string_view s, std::string_view text) {

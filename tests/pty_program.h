@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 namespace vhf_test {
@@ -23,6 +24,7 @@ struct PtyProgram {
   int master = -1;     // the terminal's side: what the program writes arrives here
   std::string output;  // everything received so far, the terminal's own echo included
   int status = -1;     // the wait status once ended
+  termios found{};     // the terminal's settings before the program started
   PtyProgram() = default;
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -30,8 +32,15 @@ struct PtyProgram {
 };
 
 // Starts the built program on a new 80 x 25 pseudo-terminal in the
-// terminal's usual line mode.
-void start_on_pty(PtyProgram& p, const Settings& settings);
+// terminal's usual line mode, as its controlling terminal.  `in_child`, if
+// given, runs in the child just before the program is started (signals to
+// ignore, limits, other descriptors).
+void start_on_pty(PtyProgram& p, const Settings& settings, const std::function<void()>& in_child = {});
+
+// The terminal's settings now, as the program left them once it ended.
+termios settings_now(const PtyProgram& p);
+// Whether they are those found before the start.
+bool settings_given_back(const PtyProgram& p);
 
 // Reads what arrives until `done()` holds, or until `limit` passes
 // (false).

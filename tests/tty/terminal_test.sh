@@ -55,7 +55,10 @@ expect_end 0 "Ctrl+C"
 
 # ------------------------------------------- terminating signals
 
-for signal in TERM HUP QUIT; do
+# USR1 for those that end a process by default, XCPU for those that dump
+# a core (handed back as a crash is); the whole list is in
+# program_end_test.cpp.
+for signal in TERM HUP QUIT USR1 XCPU; do
   tty_start
   tty_wait "the first screen ($signal)" first_screen_is 80 ""
   tty_keys 9
