@@ -3,11 +3,12 @@
 // side of a rounding boundary it lies, and rounds once (soft_rounding.h).
 #include "numbers/soft_extended.h"
 
-#include <bit>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
 
+#include "numbers/bit_cast.h"
 #include "numbers/soft_rounding.h"
 
 namespace vhf {
@@ -187,12 +188,12 @@ SoftExtended::operator float() const {
     const std::uint64_t bits = (std::uint64_t{sign_bit(*this)} << 31) +
                                (static_cast<std::uint64_t>(power + 126) << 23) + kept;
     if ((bits & 0x7fffffff) >= 0x7f800000) return sign_bit(*this) ? -HUGE_VALF : HUGE_VALF;
-    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    return vhf::bit_cast<float>(static_cast<std::uint32_t>(bits));
   }
-  return std::bit_cast<float>(static_cast<std::uint32_t>(to_interchange(*this, binary32)));
+  return vhf::bit_cast<float>(static_cast<std::uint32_t>(to_interchange(*this, binary32)));
 }
 
-SoftExtended::operator double() const { return std::bit_cast<double>(to_interchange(*this, binary64)); }
+SoftExtended::operator double() const { return vhf::bit_cast<double>(to_interchange(*this, binary64)); }
 
 std::int64_t soft_to_int64(SoftExtended x) {
   constexpr std::int64_t indefinite = INT64_MIN;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "numbers/bit_cast.h"
+
 namespace vhf {
 
 struct SoftExtended {
@@ -76,7 +78,7 @@ constexpr SoftExtended::SoftExtended(T n) {
 // A binary64 NaN keeps its payload below the quiet bit, which is set: the
 // x87 unit quiets a signalling NaN when it loads it.
 constexpr SoftExtended::SoftExtended(double d) {
-  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const auto bits = vhf::bit_cast<std::uint64_t>(d);
   const bool negative = (bits >> 63) != 0;
   const auto exponent_field = static_cast<int>((bits >> 52) & 0x7ff);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/bit_cast.h"
 #include "numbers/soft_extended.h"
 #include "numbers/soft_log_tables.h"
 #include "numbers/soft_logarithms.h"
@@ -107,14 +108,14 @@ SoftExtended special(Random& r) {
 SoftExtended finite_float(Random& r) {
   for (;;) {
     const auto bits = static_cast<std::uint32_t>(r.next());
-    if ((bits >> 23 & 0xff) != 0xff) return SoftExtended{std::bit_cast<float>(bits)};
+    if ((bits >> 23 & 0xff) != 0xff) return SoftExtended{vhf::bit_cast<float>(bits)};
   }
 }
 
 SoftExtended finite_double(Random& r) {
   for (;;) {
     const std::uint64_t bits = r.next();
-    if ((bits >> 52 & 0x7ff) != 0x7ff) return SoftExtended{std::bit_cast<double>(bits)};
+    if ((bits >> 52 & 0x7ff) != 0x7ff) return SoftExtended{vhf::bit_cast<double>(bits)};
   }
 }
 
@@ -262,12 +263,12 @@ TEST(SoftExtendedEverywhere, ResultsHaveTheFingerprintsTakenOnX86) {
        }},
       {"conversions", 5180688684024357916ULL, [](Random& r, Fingerprint& f) {
          const SoftExtended a = operand(r);
-         f.add(std::bit_cast<std::uint32_t>(static_cast<float>(a)), 4);
-         f.add(std::bit_cast<std::uint64_t>(static_cast<double>(a)), 8);
+         f.add(vhf::bit_cast<std::uint32_t>(static_cast<float>(a)), 4);
+         f.add(vhf::bit_cast<std::uint64_t>(static_cast<double>(a)), 8);
          f.add(vhf::floor_of(a));
          f.add(vhf::round_to_whole(a));
-         f.add(SoftExtended{std::bit_cast<float>(static_cast<std::uint32_t>(r.next()))});
-         f.add(SoftExtended{std::bit_cast<double>(r.next())});
+         f.add(SoftExtended{vhf::bit_cast<float>(static_cast<std::uint32_t>(r.next()))});
+         f.add(SoftExtended{vhf::bit_cast<double>(r.next())});
        }},
       {"ln log2", 12878353856816470252ULL, [](Random& r, Fingerprint& f) {
          const SoftExtended x = positive_argument(r);
@@ -361,10 +362,10 @@ TEST(SoftExtendedAgainstX87, ConversionsGiveTheSameBits) {
     Random r{0x5eed0003};
     Tally from_float{"from binary32"}, from_double{"from binary64"}, from_int{"from int64"}, from_unsigned{"from uint64"};
     for (std::uint64_t i = 0; i < n; ++i) {
-      const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(r.next()));
-      from_float.check(same_bits(SoftExtended{f}, software(f)), [&] { return std::to_string(std::bit_cast<std::uint32_t>(f)); });
-      const auto d = std::bit_cast<double>(r.next());
-      from_double.check(same_bits(SoftExtended{d}, software(d)), [&] { return std::to_string(std::bit_cast<std::uint64_t>(d)); });
+      const auto f = vhf::bit_cast<float>(static_cast<std::uint32_t>(r.next()));
+      from_float.check(same_bits(SoftExtended{f}, software(f)), [&] { return std::to_string(vhf::bit_cast<std::uint32_t>(f)); });
+      const auto d = vhf::bit_cast<double>(r.next());
+      from_double.check(same_bits(SoftExtended{d}, software(d)), [&] { return std::to_string(vhf::bit_cast<std::uint64_t>(d)); });
       const auto k = static_cast<std::int64_t>(r.next()) >> r.below(64);
       from_int.check(same_bits(SoftExtended{k}, software(static_cast<long double>(k))), [&] { return std::to_string(k); });
       const std::uint64_t u = r.next() >> r.below(64);
@@ -381,10 +382,10 @@ TEST(SoftExtendedAgainstX87, ConversionsGiveTheSameBits) {
     const long double h = hardware(x);
     const auto f = static_cast<float>(x);
     const auto hf = static_cast<float>(h);
-    to_float.check(std::bit_cast<std::uint32_t>(f) == std::bit_cast<std::uint32_t>(hf), [&] { return bits_of(x); });
+    to_float.check(vhf::bit_cast<std::uint32_t>(f) == vhf::bit_cast<std::uint32_t>(hf), [&] { return bits_of(x); });
     const auto d = static_cast<double>(x);
     const auto hd = static_cast<double>(h);
-    to_double.check(std::bit_cast<std::uint64_t>(d) == std::bit_cast<std::uint64_t>(hd), [&] { return bits_of(x); });
+    to_double.check(vhf::bit_cast<std::uint64_t>(d) == vhf::bit_cast<std::uint64_t>(hd), [&] { return bits_of(x); });
     if (std::isfinite(h) && std::fabs(h) < 0x1p63L)
       to_int.check(static_cast<std::int64_t>(x) == static_cast<std::int64_t>(h), [&] { return bits_of(x); });
     if (std::isfinite(h) && h > -1 && h < 0x1p64L)
