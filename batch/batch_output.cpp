@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <unistd.h>
 #include <vector>
 
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
+#include "numbers/decimal_chars.h"
 
 namespace vhf {
 namespace {
@@ -215,17 +215,14 @@ void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record,
 }  // namespace
 
 std::string single_text(Single value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+  char text[shortest_chars_room];
+  return std::string(text, shortest_chars(text, value));
 }
 
 std::string km_text(Single miles) {
-  // Up to 39 digits before the point for the largest Single.
-  char text[64];
+  char text[fixed3_chars_room];
   const double km = static_cast<double>(miles) * 1.609344;
-  const auto end = std::to_chars(text, text + sizeof text, km, std::chars_format::fixed, 3).ptr;
-  return std::string(text, end);
+  return std::string(text, fixed3_chars(text, km));
 }
 
 void write_header(BatchOutput& out, const BatchLayout& layout) {
