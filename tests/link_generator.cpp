@@ -373,4 +373,40 @@ std::vector<std::string> dialogue_answers(const GeneratedLink& link) {
   return answers;
 }
 
+std::array<const std::string*, 11> answers_of(const GeneratedLink& link) {
+  return {&link.frequency_mhz,   &link.higher_ft,        &link.lower_ft,         &link.power_w,
+          &link.tx_gain_dbi,     &link.tx_line_loss_db,  &link.tx_extra_loss_db, &link.rx_gain_dbi,
+          &link.rx_line_loss_db, &link.rx_extra_loss_db, &link.required_uv};
+}
+
+const char* antennas_name(int antennas) {
+  return antennas == 1 ? "both-higher" : antennas == 2 ? "both-lower" : "mixed";
+}
+
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char ch : text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string batch_header() {
+  std::string header = "_index,antennas";
+  for (const char* column : answer_columns) header += std::string(",") + column;
+  return header + "\n";
+}
+
+std::string batch_record(std::uint64_t index, const GeneratedLink& link) {
+  std::string record = std::to_string(index) + "," + antennas_name(link.antennas);
+  for (const std::string* answer : answers_of(link)) {
+    record += ',';
+    record += csv_cell(*answer);
+  }
+  return record + "\n";
+}
+
 }  // namespace vhf::testgen

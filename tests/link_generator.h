@@ -3,6 +3,7 @@
 // that two builds, two machines or two test programs see the same links.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,5 +39,21 @@ GeneratedLink generate_link(std::uint64_t seed, std::uint64_t index);
 // line loss and additional loss, microvolts.  The menu answer is the
 // caller's.
 std::vector<std::string> dialogue_answers(const GeneratedLink& link);
+
+// The links as a table for --batch: the answer columns in the order of
+// the fields above, each link's answers in them, and the antenna case by
+// its batch name.
+inline constexpr std::array<const char*, 11> answer_columns = {
+    "frequency_mhz",    "higher_ft",   "lower_ft",        "power_w",          "tx_gain_dbi", "tx_line_loss_db",
+    "tx_extra_loss_db", "rx_gain_dbi", "rx_line_loss_db", "rx_extra_loss_db", "required_uv"};
+std::array<const std::string*, 11> answers_of(const GeneratedLink& link);
+const char* antennas_name(int antennas);
+// A cell as CSV writes it: quoted, with its quotes doubled, where it holds
+// a comma, a quote or a line end.
+std::string csv_cell(const std::string& text);
+// The header "_index,antennas,<answer columns>" and a record of one link
+// under it, each with its line end.
+std::string batch_header();
+std::string batch_record(std::uint64_t index, const GeneratedLink& link);
 
 }  // namespace vhf::testgen

@@ -54,31 +54,6 @@ std::uint32_t bits_of(Single s) {
 
 // ------------------------------------------------------------ the links
 
-constexpr std::array<const char*, 11> answer_columns = {
-    "frequency_mhz", "higher_ft",       "lower_ft",    "power_w",         "tx_gain_dbi",      "tx_line_loss_db",
-    "tx_extra_loss_db", "rx_gain_dbi", "rx_line_loss_db", "rx_extra_loss_db", "required_uv"};
-
-std::array<const std::string*, 11> answers_of(const GeneratedLink& link) {
-  return {&link.frequency_mhz, &link.higher_ft,       &link.lower_ft,         &link.power_w,
-          &link.tx_gain_dbi,   &link.tx_line_loss_db, &link.tx_extra_loss_db, &link.rx_gain_dbi,
-          &link.rx_line_loss_db, &link.rx_extra_loss_db, &link.required_uv};
-}
-
-const char* antennas_name(int antennas) {
-  return antennas == 1 ? "both-higher" : antennas == 2 ? "both-lower" : "mixed";
-}
-
-std::string csv_cell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char ch : text) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  quoted += '"';
-  return quoted;
-}
-
 // Whether a cell is one number item and nothing else, by the grammar of
 // the reply parser written out afresh: sign, digits with one point (18 at
 // most, one at least), an exponent of E or D with digits, a scale within
@@ -311,19 +286,12 @@ TEST(BatchDifferential, ProgramAgainstTheCalculatorAndTheDialogue) {
   ASSERT_NE(std::getenv("VHF_PROGRAM"), nullptr) << "VHF_PROGRAM names the program to test";
   const std::uint64_t count = link_count();
 
-  std::string input = "_index,antennas";
-  for (const char* column : answer_columns) input += std::string(",") + column;
-  input += "\n";
+  std::string input = batch_header();
   std::vector<GeneratedLink> links;
   links.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
     links.push_back(generate_link(seed, i));
-    input += std::to_string(i) + "," + antennas_name(links.back().antennas);
-    for (const std::string* answer : answers_of(links.back())) {
-      input += ',';
-      input += csv_cell(*answer);
-    }
-    input += "\n";
+    input += batch_record(i, links.back());
   }
   const Ran batch = run_program({"--batch"}, input);
   EXPECT_EQ(batch.err, "");
