@@ -10,7 +10,7 @@ purpose=${1:-test}
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
 test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
       groff-base dpkg-dev file lintian screen
-      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user)
+      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten)
 case $purpose in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
@@ -27,9 +27,21 @@ install_missing() {
   ((${#missing[@]})) || return 0
   echo "installing: ${missing[*]}"
   if [[ -z $updated ]]; then $sudo apt-get update -q; updated=1; fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=1200 install -y -q "${missing[@]}"
 }
 install_missing "${needed[@]}"
+
+# The wasm build's programs run under Node.js 18 or later.  A machine that
+# has its own Node.js (another vendor's package, whose npm conflicts with
+# Debian's) keeps it; Debian's is installed only where there is none.
+if [[ $purpose == test ]]; then
+  command -v node >/dev/null && command -v npm >/dev/null || install_missing nodejs npm
+  node_major=$(node -p 'process.versions.node.split(".")[0]')
+  if ((node_major < 18)); then
+    echo "Node.js $(node --version) is too old for the wasm build's tests: 18 or later is needed" >&2
+    exit 1
+  fi
+fi
 
 # The sanitizers and libFuzzer need the runtime of the clang that is
 # installed, whichever version the distribution ships.
