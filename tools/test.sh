@@ -52,3 +52,14 @@ bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \
 echo "=== transcripts: x86_64 against s390x ==="
 bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
   build/cross-s390x/emulated/vhfrange
+
+# WebAssembly: emscripten's build of the libraries and the batch program,
+# run under Node.js and held byte for byte to the x87 build above.
+echo "=== wasm ==="
+if command -v em++ >/dev/null; then
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm -j "$jobs"
+  ctest --preset wasm -j "$jobs"
+else
+  echo "wasm: skipped, emscripten (em++) is not installed"
+fi
