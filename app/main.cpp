@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "batch/batch_run.h"
 #include "console/screen.h"
+#include "ports/signals.h"
 #include "ports/system_port.h"
 
 int main(int argc, char* argv[]) {
@@ -20,7 +21,11 @@ int main(int argc, char* argv[]) {
 
   vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
   vhf::Console console(port, port);
-  const int signal_number = vhf::run_session(console);
+  int signal_number = vhf::run_session(console);
+  // One that came after the last wait for a key, while the end was on its
+  // way (a terminal that hangs up wakes the wait before it sends SIGHUP),
+  // is the end all the same.
+  if (signal_number == 0) signal_number = vhf::terminating_signal();
   if (signal_number != 0) {
     // Killed from outside: the terminal is back as it was; now die of the
     // signal, as the caller expects.

@@ -74,7 +74,9 @@ Key StreamKeyboard::read_next_key() {
     if (holds_keys()) return keys[taken++];
     keys.clear();
     taken = 0;
-    if (finished) return Key{KeyKind::EndOfInput, 0};
+    // A signal may have come while the wait returned for the end: its
+    // handler has run, but the wait reported the end alone.
+    if (finished) return Key{end_requested() ? KeyKind::Interrupted : KeyKind::EndOfInput, 0};
     if (at_end) {
       finish(*this);
       continue;

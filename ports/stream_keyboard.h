@@ -13,9 +13,10 @@ namespace vhf {
 // ESC [ D the Left arrow, the rest of an escape sequence being whatever
 // bytes follow), except that LF is Enter and CR LF one Enter.  A last line
 // without its line end still ends with Enter; then the end of the stream
-// is EndOfInput.  A signal during the wait gives Interrupted.  A wait also
-// ends, as the end of the stream does, when the reader of `output_fd`, a
-// transcript, has gone.
+// is EndOfInput.  A signal during the wait gives Interrupted, and so does
+// the end when a signal that is to end the program came with it (the
+// caller looks at the flags).  A wait also ends, as the end of the stream
+// does, when the reader of `output_fd`, a transcript, has gone.
 struct StreamKeyboard final : Keyboard {
   explicit StreamKeyboard(int fd, int output_fd = -1);
 

@@ -13,6 +13,7 @@
 
 #include "console/screen.h"
 #include "ports/descriptor_wait.h"
+#include "ports/signals.h"
 
 namespace vhf {
 namespace {
@@ -93,6 +94,11 @@ void wait_for_sequence(TerminalKeyboard& k) {
   k.keys.insert(k.keys.end(), decoded.begin(), decoded.end());
 }
 
+// The end of the keyboard, unless a signal that is to end the program came
+// with it: its handler has run by now, while the wait may have reported
+// the end alone.
+Key end_of_input() { return Key{end_requested() ? KeyKind::Interrupted : KeyKind::EndOfInput, 0}; }
+
 }  // namespace
 
 // Keys typed before the take-over went through the terminal's own mode:
@@ -123,15 +129,15 @@ Key TerminalKeyboard::next_key() {
       wait_for_sequence(*this);
       continue;
     }
-    if (gone) return Key{KeyKind::EndOfInput, 0};
+    if (gone) return end_of_input();
     // Negative descriptors are skipped.  The output is watched for errors
     // and hang-ups only, which the wait reports unasked.
     std::array<pollfd, 3> p{{{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {output_fd, 0, 0}}};
     const int r = wait_for(p.data(), p.size(), -1);
-    if (r < 0) return Key{errno == EINTR ? KeyKind::Interrupted : KeyKind::EndOfInput, 0};
-    if (p[2].revents != 0) {
+    if (r < 0 && errno == EINTR) return Key{KeyKind::Interrupted, 0};
+    if (r < 0 || p[2].revents != 0) {
       gone = true;
-      return Key{KeyKind::EndOfInput, 0};
+      return end_of_input();
     }
     if (p[1].revents != 0) {
       // One read empties it: the wait said it holds something, and each

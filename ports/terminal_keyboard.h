@@ -16,7 +16,9 @@ struct TerminalKeyboard final : Keyboard {
   // A wait for a key also ends (with Interrupted) when `wake_fd` becomes
   // readable, and (with EndOfInput) when the reader of `output_fd`, a
   // transcript, has gone: no one would see the question the key answers.
-  // Negative descriptors are not watched.
+  // Negative descriptors are not watched.  An end that a signal came with
+  // (a hang-up brings SIGHUP) gives Interrupted, so that the caller looks
+  // at the flags first.
   TerminalKeyboard(int fd, const termios& found, int wake_fd, int output_fd);
 
   Key next_key() override;

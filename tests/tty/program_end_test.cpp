@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,6 +116,115 @@ TEST(ProgramEnd, FileSizeLimitGivesTheKeyboardBack) {
   unlink(path);
   EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGXFSZ) << "wait status " << p.status;
   EXPECT_TRUE(settings_given_back(p));
+}
+
+// The program on pipes, its standard error kept apart.
+struct PipeRun {
+  pid_t pid = -1;
+  int to_program = -1;
+  int from_program = -1;
+  int errors = -1;
+  std::string output;
+  std::string error_text;
+  int status = -1;
+
+  // `input` names a file for standard input; empty: a pipe of ours.
+  explicit PipeRun(const std::string& input = {}) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      no_core();
+      if (!input.empty()) {
+        const int fd = open(input.c_str(), O_RDONLY);
+        dup2(fd, in[0]);
+      }
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      execl(built_program(), built_program(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    to_program = in[1];
+    from_program = out[0];
+    errors = err[0];
+  }
+  ~PipeRun() {
+    if (pid > 0 && status < 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    for (int fd : {to_program, from_program, errors})
+      if (fd >= 0) close(fd);
+  }
+  // Reads the transcript until it holds `text`; false at its end.
+  bool read_until(std::string_view text) {
+    char bytes[4096];
+    while (output.find(text) == std::string::npos) {
+      pollfd p{from_program, POLLIN, 0};
+      if (poll(&p, 1, 10'000) <= 0) return false;
+      const ssize_t n = read(from_program, bytes, sizeof bytes);
+      if (n <= 0) return false;
+      output.append(bytes, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void close_input() {
+    close(to_program);
+    to_program = -1;
+  }
+  // Reads both streams to their end, then waits for the program.
+  void finish() {
+    char bytes[4096];
+    for (int* fd : {&from_program, &errors}) {
+      std::string& to = *fd == errors ? error_text : output;
+      for (ssize_t n; (n = read(*fd, bytes, sizeof bytes)) > 0;) to.append(bytes, static_cast<std::size_t>(n));
+    }
+    waitpid(pid, &status, 0);
+  }
+};
+
+// SIGTERM, and the answers' pipe closed at once after it: the wait for the
+// first answer ends for both.  The signal must win every time.  Before,
+// the program ended with status 0 in nearly every run: the wait saw the
+// end of the pipe before the handler had run, and reported the end alone.
+TEST(ProgramEnd, SignalWithTheEndOfTheAnswersWins) {
+  int killed = 0;
+  std::string statuses;
+  for (int run = 0; run < 10; ++run) {
+    PipeRun p;
+    ASSERT_TRUE(p.read_until("ENTER FREQUENCY IN MHZ. ? ")) << p.output;
+    kill(p.pid, SIGTERM);
+    p.close_input();
+    p.finish();
+    killed += WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM;
+    statuses += " " + std::to_string(p.status);
+  }
+  EXPECT_EQ(killed, 10) << "of 10 runs ended by SIGTERM; wait statuses" << statuses;
+}
+
+// The terminal's other side closes: SIGHUP and the end of the keyboard's
+// input come together, and the program must die of the hang-up.  The
+// terminal wakes the wait before it sends the signal, which may then come
+// while the end is on its way.  Before, every run ended with status 0.
+TEST(ProgramEnd, TerminalClosedIsAHangUp) {
+  int hung_up = 0;
+  std::string statuses;
+  for (int run = 0; run < 10; ++run) {
+    PtyProgram p;
+    start_on_pty(p, full_screen, no_core);
+    ASSERT_TRUE(at_first_question(p)) << p.output;
+    close(p.master);
+    p.master = -1;
+    ASSERT_EQ(waitpid(p.pid, &p.status, 0), p.pid);
+    hung_up += WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGHUP;
+    statuses += " " + std::to_string(p.status);
+  }
+  EXPECT_EQ(hung_up, 10) << "of 10 runs ended by SIGHUP; wait statuses" << statuses;
 }
 
 }  // namespace
