@@ -32,12 +32,13 @@ int main(int argc, char* argv[]) {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
   }
-  // The dialogue ended as at the end of input; but what it computed never
-  // reached anyone, which the caller must learn.  A reader that merely
-  // went away (| head) is no failure.
-  if (const int error = port.transcript_error()) {
-    std::fprintf(stderr, "vhfrange: cannot write the transcript: %s\n", std::strerror(error));
-    return vhf::exit_write_error;
-  }
-  return 0;
+  // The dialogue ended as at the end of input; but the answers may have
+  // been cut by a failing read, or what it computed never reached anyone,
+  // which the caller must learn.  A reader that merely went away (| head)
+  // is no failure, nor is the answers' plain end.
+  const int read_error = port.read_error();
+  if (read_error != 0) std::fprintf(stderr, "vhfrange: cannot read the answers: %s\n", std::strerror(read_error));
+  const int write_error = port.transcript_error();
+  if (write_error != 0) std::fprintf(stderr, "vhfrange: cannot write the transcript: %s\n", std::strerror(write_error));
+  return read_error != 0 || write_error != 0 ? vhf::exit_io_error : 0;
 }

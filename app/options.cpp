@@ -57,7 +57,7 @@ int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
   if (std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0) return 0;
   const int error = errno != 0 ? errno : EIO;
   std::fprintf(err, "vhfrange: cannot write to standard output: %s\n", std::strerror(error));
-  return exit_write_error;
+  return exit_io_error;
 }
 
 // One byte that cannot start or end a quoted field: not a quote and not a

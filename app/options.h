@@ -10,8 +10,9 @@
 namespace vhf {
 
 // Exit statuses of the command line itself; the dialogue's own end is 0,
-// or exit_write_error when its transcript could not be written.
-inline constexpr int exit_write_error = 1;
+// or exit_io_error when its answers could not be read or its transcript
+// could not be written.
+inline constexpr int exit_io_error = 1;
 inline constexpr int exit_usage = 2;
 
 enum class Command { Dialogue, Batch, Help, Version, UsageError };

@@ -46,7 +46,10 @@ bool read_chunk(StreamKeyboard& k) {
   if (n < 0 && errno == EINTR) return false;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return wait_readable(k);
   if (n <= 0) {
-    k.at_end = true;  // end of file, or a descriptor that cannot be read
+    k.at_end = true;
+    // A standard input that is closed holds no answers, as an empty one;
+    // any other failure means answers that were there are lost.
+    if (n < 0 && errno != EBADF) k.read_error = errno;
     return true;
   }
   for (ssize_t i = 0; i < n; ++i) feed_key_byte(k.decoder, bytes[i], KeyTime{0}, k.keys);

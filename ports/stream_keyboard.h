@@ -15,7 +15,8 @@ namespace vhf {
 // without its line end still ends with Enter; then the end of the stream
 // is EndOfInput.  A signal during the wait gives Interrupted, and so does
 // the end when a signal that is to end the program came with it (the
-// caller looks at the flags).  A wait also ends, as the end of the stream
+// caller looks at the flags).  A read that fails ends the stream too, its
+// errno kept in read_error.  A wait also ends, as the end of the stream
 // does, when the reader of `output_fd`, a transcript, has gone.
 struct StreamKeyboard final : Keyboard {
   explicit StreamKeyboard(int fd, int output_fd = -1);
@@ -41,6 +42,7 @@ struct StreamKeyboard final : Keyboard {
   std::size_t taken = 0;
   bool at_end = false;
   bool finished = false;  // the end's last keys have been decoded
+  int read_error = 0;     // the errno of the read that failed, 0 at a plain end
   int last_byte = -1;     // the last byte read, -1 when none since a discard
 };
 

@@ -176,6 +176,10 @@ int SystemPort::transcript_error() const {
   return t != nullptr ? t->write_error() : 0;
 }
 
+int SystemPort::read_error() const {
+  return std::visit([](const auto& side) { return side.read_error; }, keys);
+}
+
 void SystemPort::hand_back(const Screen& s) {
   with_background_writes([&] {
     std::visit([&](auto& side) { side.hand_back(s); }, screen);

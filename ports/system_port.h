@@ -33,6 +33,9 @@ struct SystemPort final : Keyboard, Display {
   // The errno of a transcript write that failed (not a reader gone): the
   // run's output is lost.  0 when all was written, or on a terminal.
   int transcript_error() const;
+  // The errno of a read of the keyboard that failed: the answers ended
+  // for a reason other than their end.  0 at a plain end.
+  int read_error() const;
 
   bool has_terminal;
   TerminalCaps caps;  // of the output's terminal; as for a full screen when it is none

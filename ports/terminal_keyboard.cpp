@@ -59,6 +59,7 @@ Fill fill(TerminalKeyboard& k) {
   std::vector<Key> decoded;
   if (n <= 0) {
     k.gone = true;
+    if (n < 0) k.read_error = errno;  // EIO: a job in the background, and the like
     finish_keys(k.decoder, decoded);
   } else {
     const KeyTime now = clock_now();
@@ -135,6 +136,7 @@ Key TerminalKeyboard::next_key() {
     std::array<pollfd, 3> p{{{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}, {output_fd, 0, 0}}};
     const int r = wait_for(p.data(), p.size(), -1);
     if (r < 0 && errno == EINTR) return Key{KeyKind::Interrupted, 0};
+    if (r < 0) read_error = errno;
     if (r < 0 || p[2].revents != 0) {
       gone = true;
       return end_of_input();

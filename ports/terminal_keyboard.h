@@ -37,6 +37,7 @@ struct TerminalKeyboard final : Keyboard {
   termios found;  // the settings given back at every end
   bool raw = false;
   bool gone = false;  // end of input seen
+  int read_error = 0;  // the errno of the read or the wait that failed
   std::size_t cooked_bytes = 0;  // bytes still to read that were typed before raw mode
   KeyDecoder decoder{KeySource::Terminal};
   std::deque<Key> keys;  // decoded and not yet taken

@@ -227,4 +227,45 @@ TEST(ProgramEnd, TerminalClosedIsAHangUp) {
   EXPECT_EQ(hung_up, 10) << "of 10 runs ended by SIGHUP; wait statuses" << statuses;
 }
 
+// Answers that cannot be read are no end of input: one line on standard
+// error and status 1, as when the transcript cannot be written.  Before,
+// both ended quietly with status 0.
+TEST(ProgramEnd, AnswersThatCannotBeReadAreAnError) {
+  {
+    SCOPED_TRACE("vhfrange < /");
+    PipeRun p("/");
+    p.finish();
+    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << "wait status " << p.status;
+    EXPECT_EQ(p.error_text, "vhfrange: cannot read the answers: Is a directory\n");
+    EXPECT_TRUE(p.output.ends_with("ENTER FREQUENCY IN MHZ. ? \n")) << p.output;
+  }
+  {
+    // A job in the background that reads its terminal with SIGTTIN
+    // ignored gets EIO.  (SIGTTOU ignored too, so that it can take the
+    // terminal over at all.)  The session leader stands in for the shell
+    // and passes the program's status on.
+    SCOPED_TRACE("EIO from the terminal");
+    PtyProgram p;
+    start_on_pty(p, full_screen, [] {
+      no_core();
+      const pid_t job = fork();
+      if (job > 0) {
+        int status = 0;
+        waitpid(job, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      }
+      setpgid(0, 0);
+      std::signal(SIGTTIN, SIG_IGN);
+      std::signal(SIGTTOU, SIG_IGN);
+    });
+    ASSERT_TRUE(at_first_question(p)) << p.output;
+    type_keys(p, "1");
+    ASSERT_TRUE(read_to_end(p, wait_limit));
+    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 1) << "wait status " << p.status;
+    EXPECT_NE(p.output.find("vhfrange: cannot read the answers: Input/output error\r\n"), std::string::npos)
+        << p.output;
+    EXPECT_TRUE(settings_given_back(p));
+  }
+}
+
 }  // namespace
