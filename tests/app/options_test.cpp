@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -127,6 +128,62 @@ TEST(CommandLine, TextsFitAnEightyColumnTerminal) {
   }
   const std::string version = version_text();
   EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2);  // the version and the model
+}
+
+// The options as GNU programs list them: one per line, its description in
+// one column shared by all, continued lines in that column too; every
+// option the parser knows listed once, and every one listed known to it.
+TEST(CommandLine, HelpListsOneOptionPerLineInOneColumn) {
+  const std::string help = help_text();
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(help.substr(start, end - start));
+
+  std::vector<std::string> listed;
+  std::size_t column = 0;
+  bool in_option = false;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const bool short_form = line.starts_with("  -") && !line.starts_with("  --");
+    const bool long_only = line.starts_with("      --");
+    if (short_form || long_only) {
+      // "  -h, --help", or "      --batch": the short form and a comma, or six blanks.
+      if (short_form) {
+        ASSERT_GE(line.size(), 8u);
+        EXPECT_EQ(line.substr(4, 4), ", --");
+      }
+      const std::size_t name_start = 8;
+      const std::size_t name_end = line.find_first_of(" =", name_start);
+      ASSERT_NE(name_end, std::string::npos);
+      listed.push_back(line.substr(name_start, name_end - name_start));
+      const std::size_t gap = line.find("  ", name_start);
+      ASSERT_NE(gap, std::string::npos) << "no description";
+      const std::size_t description = line.find_first_not_of(' ', gap);
+      ASSERT_NE(description, std::string::npos) << "no description";
+      if (column == 0) column = description;
+      EXPECT_EQ(description, column) << "description out of the column";
+      // One option per line: no second option further along.
+      for (std::size_t at = line.find(" -", description); at != std::string::npos; at = line.find(" -", at + 1))
+        EXPECT_FALSE(at + 2 < line.size() && (std::isalpha(static_cast<unsigned char>(line[at + 2])) || line[at + 2] == '-'))
+            << "a second option on the line";
+      in_option = true;
+    } else if (in_option && line.starts_with("  ") && line.find_first_not_of(' ') >= column) {
+      EXPECT_EQ(line.find_first_not_of(' '), column) << "continued description out of the column";
+    } else {
+      in_option = false;
+    }
+  }
+  std::vector<std::string> known = {"help", "version", "batch", "format", "km", "keep", "delimiter"};
+  std::sort(known.begin(), known.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, known);
+  // Each listed name is one the parser takes, with --batch for the batch ones.
+  for (const std::string& name : listed) {
+    SCOPED_TRACE(name);
+    const bool takes_value = name == "format" || name == "keep" || name == "delimiter";
+    const std::string value = name == "format" ? "=json" : name == "delimiter" ? "=;" : takes_value ? "=x" : "";
+    EXPECT_NE(parse({"--batch", "--" + name + value}).command, Command::UsageError);
+  }
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenIsStatusOne) {

@@ -61,7 +61,9 @@ results=$(cd "$TTY_WORK" && PATH=$(dirname "$program"):$PATH bash -c "$example")
 
 # $1: status wanted, $2...: the lines the pane shows below the command,
 # then "--" and the arguments.  The terminal must be untouched: settings as
-# before, screen not cleared, cursor shown.
+# before, screen not cleared, cursor shown.  The pane is taller than the
+# help, so that what the program wrote and the command before it both stay
+# in sight.
 expect_on_terminal() {
   local want_status=$1 lines=() status
   shift
@@ -75,7 +77,7 @@ expect_on_terminal() {
   } >"$TTY_WORK/with-arguments"
   chmod +x "$TTY_WORK/with-arguments"
   TTY_PROGRAM=$TTY_WORK/with-arguments
-  tty_start || return
+  tty_start 80 40 || return
   status=$(tty_status) || return
   [[ $status == "$want_status" ]] || tty_fail "on a terminal, vhfrange $*: status $status, wanted $want_status"
   tty_settings_kept || tty_fail "on a terminal, vhfrange $*: settings changed"
