@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "batch/batch_run.h"
 #include "console/screen.h"
+#include "ports/end_of_file_key.h"
 #include "ports/signals.h"
 #include "ports/system_port.h"
 
@@ -16,7 +17,15 @@ int main(int argc, char* argv[]) {
   // Help, version and usage errors are answered before the terminal is
   // taken over, so they leave it exactly as it was.
   const vhf::CommandLine line = vhf::parse_command_line(argc, argv);
-  if (line.command == vhf::Command::Batch) return vhf::run_batch(line.batch, STDIN_FILENO, STDOUT_FILENO, stderr);
+  if (line.command == vhf::Command::Batch) {
+    // Rows typed at a terminal end only with its end-of-file key, which
+    // nothing else would tell: said once, before the first row is read.
+    if (line.batch.input.empty() || line.batch.input == "-")
+      if (const auto key = vhf::end_of_file_key(STDIN_FILENO))
+        std::fprintf(stderr, "vhfrange: reading CSV from the terminal; %s on a line of its own ends it\n",
+                     key->c_str());
+    return vhf::run_batch(line.batch, STDIN_FILENO, STDOUT_FILENO, stderr);
+  }
   if (line.command != vhf::Command::Dialogue) return vhf::answer_command_line(line, stdout, stderr);
 
   vhf::SystemPort port(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);

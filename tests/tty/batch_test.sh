@@ -127,6 +127,36 @@ command=$(head -1 "$work/man_shown")
 tail -n +2 "$work/man_shown" | cmp -s - "$work/man_got" ||
   fail "man page batch example differs:"$'\n'"$(diff <(tail -n +2 "$work/man_shown") "$work/man_got")"
 
+# ------------------------------------------------ rows typed at a terminal
+
+# With standard input a terminal the program would wait in silence for
+# rows: one line on standard error says where they are read from and which
+# key ends them (the terminal's own end-of-file character), before the
+# first row and never again.  A file or a pipe gets no such line (above).
+# $1: the end-of-file character as stty sets it, $2: as tmux sends it,
+# $3: its name in the line.
+typed_rows() {
+  local eof=$1 send=$2 key=$3 note
+  note="vhfrange: reading CSV from the terminal; $key on a line of its own ends it"
+  printf '#!/bin/sh\nstty eof %s\nexec %q --batch\n' "$eof" "$program" >"$work/batch-on-tty"
+  chmod +x "$work/batch-on-tty"
+  TTY_PROGRAM=$work/batch-on-tty tty_start || return
+  joined() { tmux -L "$TTY_SOCKET" capture-pane -p -J -t vhf; }
+  shows_line() { joined | grep -qxF -- "$1"; }
+  tty_wait "the note on the terminal ($key)" shows_line "$note" || return
+  tty_keys "$header" Enter "$example" Enter
+  tty_wait "the typed row's results ($key)" shows_line "$example_out" || return
+  tty_keys "$example" Enter
+  shows_twice() { [[ $(joined | grep -cxF -- "$1") == 2 ]]; }
+  tty_wait "the second typed row's results ($key)" shows_twice "$example_out" || return
+  tty_keys "$send"
+  [[ $(tty_status) == 0 ]] || fail "rows typed at a terminal, ended with $key: status $(cat "$work/rc")"
+  [[ $(joined | grep -cF "reading CSV") == 1 ]] || fail "the note on the terminal is not there once:"$'\n'"$(joined)"
+}
+typed_rows ^D C-d Ctrl+D
+typed_rows ^X C-x Ctrl+X
+tty_stop_server
+
 # ------------------------------------------------ a gigabyte line
 
 if [[ -n ${VHF_FULL_SIZE:-} ]]; then

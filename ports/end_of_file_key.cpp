@@ -1,0 +1,20 @@
+#include "ports/end_of_file_key.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace vhf {
+
+std::optional<std::string> end_of_file_key(int fd) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) return std::nullopt;
+  const cc_t eof = settings.c_cc[VEOF];
+  // Without the line mode the character means nothing; stty can also
+  // switch it off (undef).
+  if ((settings.c_lflag & ICANON) == 0 || eof == _POSIX_VDISABLE) return "the terminal's end-of-file character";
+  if (eof < 0x20) return std::string("Ctrl+") + static_cast<char>(eof + 0x40);
+  if (eof == 0x7F) return "Ctrl+?";
+  return std::string("'") + static_cast<char>(eof) + "'";
+}
+
+}  // namespace vhf
