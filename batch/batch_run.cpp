@@ -40,6 +40,11 @@ int output_failed(const BatchOutput& out, std::FILE* err) {
 }  // namespace
 
 int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FILE* err) {
+  BatchCounts counts;
+  return run_batch(options, input_fd, output_fd, err, counts);
+}
+
+int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FILE* err, BatchCounts& counts) {
   int fd = input_fd;
   if (!reads_standard_input(options)) {
     fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -79,6 +84,8 @@ int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FIL
   while (out.write_error == 0 && read_record(reader, record)) {
     const RowOutcome row = run_row(layout, record);
     row_error = row_error || !row.error.empty();
+    ++counts.rows;
+    if (!row.error.empty()) ++counts.row_errors;
     write_row(out, layout, record, row);
     // Caught up with a slow writer (a pipe, a terminal): show what is done
     // before waiting for more.

@@ -24,6 +24,7 @@ struct BatchResult {
   int status = -1;
   std::string out;
   std::string err;
+  BatchCounts counts;
 };
 
 // The status and what went to stderr; the output is the caller's.
@@ -32,7 +33,7 @@ BatchResult run_with(const BatchOptions& options, int in, int out) {
   char* err_text = nullptr;
   std::size_t err_size = 0;
   std::FILE* err = open_memstream(&err_text, &err_size);
-  r.status = run_batch(options, in, out, err);
+  r.status = run_batch(options, in, out, err, r.counts);
   std::fclose(err);
   r.err.assign(err_text, err_size);
   std::free(err_text);
@@ -63,12 +64,17 @@ TEST(BatchRun, StatusZeroWhenEveryRowComputedOneWhenAnyDidNot) {
   EXPECT_EQ(good.status, batch_all_rows_computed);
   EXPECT_EQ(lines_in(good.out), 3U);
   EXPECT_EQ(good.err, "");
+  EXPECT_EQ(good.counts.rows, 2U);
+  EXPECT_EQ(good.counts.row_errors, 0U);
 
   // Every row keeps its place, the bad one included, and the run goes on.
   const BatchResult one_bad = run_on(header + "\n" + good_row + "\n150,100,50,0,6,2,1,6,2,1,0.5\n" + good_row + "\n");
   EXPECT_EQ(one_bad.status, batch_row_errors);
   EXPECT_EQ(lines_in(one_bad.out), 4U);
   EXPECT_EQ(one_bad.err, "");
+  // The counts a caller shows in place of the status.
+  EXPECT_EQ(one_bad.counts.rows, 3U);
+  EXPECT_EQ(one_bad.counts.row_errors, 1U);
 }
 
 TEST(BatchRun, AHeaderAloneIsAHeaderOut) {

@@ -1,0 +1,59 @@
+// The files of a batch run in the page: the program reads its input and
+// writes its output with the C library's read and write, and these two
+// devices turn those calls into the page's streams.  A read that finds no
+// bytes waiting gives the event loop back until the next piece of the file
+// has come (the read is one of the calls the build lets wait); a write
+// hands its bytes over at once.
+//
+// Module.vhfBatchFiles(source, sink) makes the two files and returns their
+// names: source.next() resolves to the next piece of the input (a
+// Uint8Array) or null at its end, sink(bytes) takes a piece of output.
+Module['vhfBatchFiles'] = function (source, sink) {
+  var pending = null;  // the piece being read, and how far
+  var at = 0;
+  var ended = false;
+  var ops = {
+    open: function () {},
+    close: function () {},
+    read: function (stream, buffer, offset, length) {
+      if ((pending === null || at === pending.length) && !ended) {
+        Asyncify.handleSleep(function (wakeUp) {
+          source.next().then(function (piece) {
+            if (piece === null) ended = true;
+            pending = piece;
+            at = 0;
+            wakeUp(0);
+          }, function () {
+            ended = true;
+            pending = null;
+            wakeUp(0);
+          });
+        });
+        // Giving the event loop back: the call is made again, with the
+        // piece there, once it has come.
+        if (Asyncify.state !== Asyncify.State.Normal) return 0;
+      }
+      if (pending === null || at === pending.length) return 0;
+      var n = Math.min(length, pending.length - at);
+      buffer.set(pending.subarray(at, at + n), offset);
+      at += n;
+      return n;
+    },
+    write: function (stream, buffer, offset, length) {
+      sink(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+      return length;
+    },
+  };
+  var input = '/dev/vhf-batch-input';
+  var output = '/dev/vhf-batch-output';
+  [input, output].forEach(function (name) {
+    if (FS.analyzePath(name).exists) FS.unlink(name);
+  });
+  var inputDevice = FS.makedev(64, 0);
+  var outputDevice = FS.makedev(64, 1);
+  FS.registerDevice(inputDevice, ops);
+  FS.registerDevice(outputDevice, ops);
+  FS.mkdev(input, inputDevice);
+  FS.mkdev(output, outputDevice);
+  return {input: input, output: output};
+};
