@@ -53,10 +53,14 @@ echo "=== transcripts: x86_64 against s390x ==="
 bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
   build/cross-s390x/emulated/vhfrange
 
-# WebAssembly: emscripten's build of the libraries and the batch program,
-# run under Node.js and held byte for byte to the x87 build above.
+# WebAssembly: emscripten's build of the libraries, the batch program and
+# the web page, run under Node.js and held byte for byte to the x87 build
+# above.
 echo "=== wasm ==="
 if command -v em++ >/dev/null; then
+  # The page's terminal widget and the browser tests' driver, as the lock
+  # file pins them.
+  npm ci --no-audit --no-fund --loglevel=error
   cmake --preset wasm >/dev/null
   cmake --build --preset wasm -j "$jobs"
   ctest --preset wasm -j "$jobs"
