@@ -1,8 +1,7 @@
 #include "batch/batch_columns.h"
 
-#include <algorithm>
-
 #include "batch/joined.h"
+#include "batch/name_index.h"
 
 namespace vhf {
 namespace {
@@ -47,10 +46,6 @@ std::string_view without_blanks(std::string_view s) {
 
 std::string quoted(std::string_view name) { return joined({"'", name, "'"}); }
 
-bool listed(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The one column an answer came from, or the complaint about it.
 bool place_column(BatchLayout& layout, const KnownColumn& k, int index, std::string& complaint) {
   int& column = layout.answer_column[static_cast<std::size_t>(k.answer)];
@@ -77,9 +72,17 @@ bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, 
     complaint = joined({"header row: ", header.problem});
     return false;
   }
-  for (std::size_t i = 0; i < field_count(header); ++i) {
-    const std::string_view name = without_blanks(field(header, i));
-    if (listed(layout.names, name)) {
+  // The names as views into the header's own text, indexed at once: a
+  // header may have a hundred thousand of them, too many to search the
+  // list for each.
+  std::vector<std::string_view> names(field_count(header));
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = without_blanks(field(header, i));
+  const NameIndex seen = index_names(std::move(names));
+  const NameIndex kept = index_names(std::vector<std::string_view>(keep.begin(), keep.end()));
+  layout.names.reserve(seen.names.size());
+  for (std::size_t i = 0; i < seen.names.size(); ++i) {
+    const std::string_view name = seen.names[i];
+    if (i == seen.first_repeat) {
       complaint = joined({"column ", quoted(name), " appears twice"});
       return false;
     }
@@ -89,13 +92,13 @@ bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, 
       if (!place_column(layout, *k, index, complaint)) return false;
     } else if (name == antennas_name) {
       layout.antennas_column = index;
-    } else if (!name.starts_with('_') && !listed(keep, name)) {
+    } else if (!name.starts_with('_') && find_name(kept, name) == name_not_found) {
       complaint = joined({"unknown column ", quoted(name), " (carry a column of your own as _name or with --keep)"});
       return false;
     }
   }
   for (const std::string& name : keep) {
-    if (!listed(layout.names, name)) {
+    if (find_name(seen, name) == name_not_found) {
       complaint = joined({"--keep ", name, ": no such column"});
       return false;
     }
