@@ -202,7 +202,7 @@ TEST(ProgramEnd, SignalWithTheEndOfTheAnswersWins) {
     p.close_input();
     p.finish();
     killed += WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM;
-    statuses += " " + std::to_string(p.status);
+    statuses.append(" ").append(std::to_string(p.status));
   }
   EXPECT_EQ(killed, 10) << "of 10 runs ended by SIGTERM; wait statuses" << statuses;
 }
@@ -222,7 +222,7 @@ TEST(ProgramEnd, TerminalClosedIsAHangUp) {
     p.master = -1;
     ASSERT_EQ(waitpid(p.pid, &p.status, 0), p.pid);
     hung_up += WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGHUP;
-    statuses += " " + std::to_string(p.status);
+    statuses.append(" ").append(std::to_string(p.status));
   }
   EXPECT_EQ(hung_up, 10) << "of 10 runs ended by SIGHUP; wait statuses" << statuses;
 }
