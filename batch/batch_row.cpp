@@ -54,21 +54,19 @@ bool read_antennas_cell(std::string_view cell, AntennaCase& antenna_case, std::s
   return false;
 }
 
-// The row's cells, handed to the calculation at each answer's moment.  A
+// The row's answers, handed to the calculation at each answer's moment.  A
 // height in metres becomes feet there, in Extended, so that it is rounded
 // to a Single once, by the answer's own store.
 struct CellAnswers final : AnswerSource {
-  std::array<Extended, answer_count> values{};
-  bool higher_in_metres = false;
-  bool lower_in_metres = false;
-  bool antennas_given = false;
-  AntennaCase given_case = BothHigh;
+  const RowAnswers& given;
   bool reached_antennas = false;
 
+  explicit CellAnswers(const RowAnswers& answers) : given(answers) {}
+
   Extended number(Answer which) override {
-    const Extended value = values[static_cast<std::size_t>(which)];
-    const bool metres = (which == Answer::HigherAntenna && higher_in_metres) ||
-                        (which == Answer::LowerAntenna && lower_in_metres);
+    const Extended value = given.values[static_cast<std::size_t>(which)];
+    const bool metres = (which == Answer::HigherAntenna && given.higher_in_metres) ||
+                        (which == Answer::LowerAntenna && given.lower_in_metres);
     return metres ? value / decimal_literal(0.3048) : value;
   }
 
@@ -77,12 +75,12 @@ struct CellAnswers final : AnswerSource {
   // answers, which is early enough, since only the solver reads the case.
   AntennaCase antenna_case() override {
     reached_antennas = true;
-    return given_case;
+    return given.given_case;
   }
 };
 
 // Every cell the row's answers come from; false with every bad cell named.
-bool read_cells(const BatchLayout& layout, const CsvRecord& record, CellAnswers& answers, std::string& error) {
+bool read_cells(const BatchLayout& layout, const CsvRecord& record, RowAnswers& answers, std::string& error) {
   std::string problem;
   const auto add = [&error, &problem] { error += (error.empty() ? "" : "; ") + problem; };
   for (int a = 0; a < answer_count; ++a) {
@@ -105,13 +103,14 @@ bool read_cells(const BatchLayout& layout, const CsvRecord& record, CellAnswers&
 
 void calculate(CellAnswers& answers, RowOutcome& out) {
   take_answers(answers, out.inputs);
-  if (!answers.antennas_given)
+  if (!answers.given.antennas_given)
     out.inputs.antenna_case = derived_antenna_case(out.inputs.higher_antenna_ft, out.inputs.lower_antenna_ft);
   out.antennas_known = true;
   out.antenna_case = static_cast<AntennaCase>(array_index(out.inputs.antenna_case));
   out.allowable_loss_db = compute_allowable_loss(out.inputs);
   out.allowable_known = true;
   margins_for_levels(out.allowable_loss_db, out.inputs.location_sigma_db, out.results);
+  out.margins_known = true;
   solve_ranges(out.inputs, out.results);
 }
 
@@ -158,17 +157,24 @@ RowOutcome run_row(const BatchLayout& layout, const CsvRecord& record) {
                         std::to_string(layout.names.size())});
     return out;
   }
-  CellAnswers answers;
+  RowAnswers answers;
   if (!read_cells(layout, record, answers, out.error)) return out;
-  if (answers.antennas_given) {
-    out.antennas_known = true;
-    out.antenna_case = answers.given_case;
-  }
+  return compute_row(answers);
+}
 
+RowOutcome compute_row(const RowAnswers& given) {
+  RowOutcome out;
+  if (given.antennas_given) {
+    out.antennas_known = true;
+    out.antenna_case = given.given_case;
+  }
+  CellAnswers answers(given);
   reset_faults();
   try {
     calculate(answers, out);
   } catch (const ProgramEnd& end) {
+    out.fault_number = end.fault_number;
+    out.fault_site = end.fault_location;
     out.error = fault_sentence(end.fault_number, end.fault_location);
   }
   reset_faults();

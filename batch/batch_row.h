@@ -2,11 +2,13 @@
 // calculation in the dialogue's own order of work.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "batch/batch_columns.h"
 #include "batch/csv_reader.h"
+#include "calc/link_answers.h"
 #include "calc/link_records.h"
 #include "numbers/number_model.h"
 
@@ -19,11 +21,30 @@ struct RowOutcome {
   bool sigma_known = false;
   bool allowable_known = false;
   Single allowable_loss_db = 0;
+  bool margins_known = false;  // every level's loss_at_level
   LevelResults results;  // location_sigma_db is in `inputs`
   LinkInputs inputs;
   int levels_done = 0;   // levels 1 to levels_done have their range
+  int fault_number = 0;  // the fault that ended the calculation, if one did
+  int fault_site = 0;    // and the place that found it
   std::string error;     // empty when the row computed
 };
+
+// A row's answers once its cells have been read: each number item as the
+// cell gave it, not yet stored, with the heights' units and the antenna
+// case when one was given.
+struct RowAnswers {
+  std::array<Extended, answer_count> values{};
+  bool higher_in_metres = false;
+  bool lower_in_metres = false;
+  bool antennas_given = false;
+  AntennaCase given_case = BothHigh;
+};
+
+// The one calculation of a row, for the batch and the C library alike: a
+// fault ends it with what it reached kept and the fault named.  The fault
+// record of the calling thread is reset before and after.
+RowOutcome compute_row(const RowAnswers& answers);
 
 // Reads one cell as a number answer: blanks around it, then exactly one
 // number item in a form the dialogue reads (1E3, &H10, 1D2, .5).  False,

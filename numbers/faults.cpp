@@ -5,7 +5,9 @@
 namespace vhf {
 namespace {
 
-int first_fault = 0;
+// One per thread: the library's callers run calculations on several threads
+// at once, and a fault on one must not end a calculation on another.
+thread_local int first_fault = 0;
 
 }  // namespace
 

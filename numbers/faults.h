@@ -16,7 +16,8 @@ enum FaultNumber : int {
   OutOfStringSpace = 14,
 };
 
-// Records a fault; the first one since the start of the run wins.
+// Records a fault; the first one since the start of the run wins.  The
+// record is the calling thread's own.
 void raise_fault(int fault_number);
 int pending_fault();
 // Forgets any recorded fault: only for a new run of the whole program

@@ -362,6 +362,54 @@ GeneratedLink generate_link(std::uint64_t seed, std::uint64_t index) {
   return link;
 }
 
+namespace {
+
+// k / 1024 exactly: 1/1024 is 9765625 / 10^10.
+std::string binary_fraction_text(std::int64_t k) {
+  const std::uint64_t magnitude = static_cast<std::uint64_t>(k < 0 ? -k : k);
+  std::string text = (k < 0 ? "-" : "") + std::to_string(magnitude / 1024);
+  std::uint64_t fraction = (magnitude % 1024) * 9765625;
+  if (fraction == 0) return text;
+  std::string digits = std::to_string(fraction);
+  digits.insert(0, 10 - digits.size(), '0');
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return text + "." + digits;
+}
+
+}  // namespace
+
+GeneratedLink binary_fraction_link(std::uint64_t seed, std::uint64_t index) {
+  Draw d{mix(seed ^ 0xbb67ae8584caa73bULL) ^ mix(index ^ 0x3c6ef372fe94f82bULL)};
+  const auto between = [&d](std::int64_t lo, std::int64_t hi) { return binary_fraction_text(d.between(lo, hi)); };
+  constexpr std::int64_t unit = 1024;
+  GeneratedLink link;
+  link.antennas = static_cast<int>(d.between(1, 3));
+  link.frequency_mhz = between(30 * unit, 1000 * unit);
+  const auto high = [&] { return between(30 * unit + 1, 2000 * unit); };
+  const auto low = [&] { return between(1, 30 * unit - 1); };
+  link.higher_ft = link.antennas == 2 ? low() : high();
+  link.lower_ft = link.antennas == 1 ? high() : low();
+  link.power_w = between(1, 1000 * unit);
+  link.tx_gain_dbi = between(-3 * unit, 25 * unit);
+  link.tx_line_loss_db = between(0, 10 * unit);
+  link.tx_extra_loss_db = between(0, 5 * unit);
+  link.rx_gain_dbi = between(-3 * unit, 25 * unit);
+  link.rx_line_loss_db = between(0, 10 * unit);
+  link.rx_extra_loss_db = between(0, 5 * unit);
+  link.required_uv = between(1, 10 * unit);
+  if (d.percent(10)) {
+    link.kind = LinkKind::FaultProvoking;
+    std::string* const logarithm_arguments[] = {&link.frequency_mhz, &link.power_w, &link.required_uv,
+                                                &link.higher_ft, &link.lower_ft};
+    switch (d.below(3)) {
+      case 0: *logarithm_arguments[d.below(5)] = "0"; break;
+      case 1: *logarithm_arguments[d.below(5)] = between(-1000 * unit, -1); break;
+      default: link.tx_gain_dbi = between(2000 * unit, 9000000 * unit); break;
+    }
+  }
+  return link;
+}
+
 std::vector<std::string> dialogue_answers(const GeneratedLink& link) {
   std::vector<std::string> answers{link.frequency_mhz, link.antennas == 1 ? "YES" : "NO"};
   if (link.antennas != 1) answers.emplace_back(link.antennas == 2 ? "YES" : "NO");

@@ -32,6 +32,14 @@ struct GeneratedLink {
 // before it.
 GeneratedLink generate_link(std::uint64_t seed, std::uint64_t index);
 
+// A link whose every answer is an exact binary fraction k / 1024, written
+// out exactly ("150.5", "0.0009765625", "-3"), so that its text and the
+// double of the same value name one number: for the numeric entry of the
+// library, against the batch reading the text.  Mostly realistic; one in
+// ten has a zero or negative logarithm argument or a gain that takes the
+// ranges past the Single range.
+GeneratedLink binary_fraction_link(std::uint64_t seed, std::uint64_t index);
+
 // The answer lines of one calculation in the order the dialogue asks:
 // frequency, "YES"/"NO" (both higher?), then only after "NO" a second
 // "YES"/"NO" (both lower?), the higher and lower heights, watts, the
