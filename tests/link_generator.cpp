@@ -367,13 +367,16 @@ namespace {
 // k / 1024 exactly: 1/1024 is 9765625 / 10^10.
 std::string binary_fraction_text(std::int64_t k) {
   const std::uint64_t magnitude = static_cast<std::uint64_t>(k < 0 ? -k : k);
-  std::string text = (k < 0 ? "-" : "") + std::to_string(magnitude / 1024);
-  std::uint64_t fraction = (magnitude % 1024) * 9765625;
+  std::string text(k < 0 ? "-" : "");
+  text.append(std::to_string(magnitude / 1024));
+  const std::uint64_t fraction = (magnitude % 1024) * 9765625;
   if (fraction == 0) return text;
   std::string digits = std::to_string(fraction);
   digits.insert(0, 10 - digits.size(), '0');
   digits.erase(digits.find_last_not_of('0') + 1);
-  return text + "." + digits;
+  text.push_back('.');
+  text.append(digits);
+  return text;
 }
 
 }  // namespace
@@ -402,7 +405,7 @@ GeneratedLink binary_fraction_link(std::uint64_t seed, std::uint64_t index) {
     std::string* const logarithm_arguments[] = {&link.frequency_mhz, &link.power_w, &link.required_uv,
                                                 &link.higher_ft, &link.lower_ft};
     switch (d.below(3)) {
-      case 0: *logarithm_arguments[d.below(5)] = "0"; break;
+      case 0: *logarithm_arguments[d.below(5)] = between(0, 0); break;
       case 1: *logarithm_arguments[d.below(5)] = between(-1000 * unit, -1); break;
       default: link.tx_gain_dbi = between(2000 * unit, 9000000 * unit); break;
     }

@@ -19,7 +19,8 @@ std::string csv_cell(const std::string& text) {
     if (ch == '"') quoted += '"';
     quoted += ch;
   }
-  return quoted + '"';
+  quoted.push_back('"');
+  return quoted;
 }
 
 const char* antennas_name(int antennas) {
@@ -44,12 +45,12 @@ int main(int argc, char** argv) {
       "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv\n";
   for (std::uint64_t i = 0; i < count; ++i) {
     const GeneratedLink link = binary ? binary_fraction_link(seed, i) : generate_link(seed, i);
-    out += std::to_string(i) + "," + antennas_name(link.antennas);
+    out.append(std::to_string(i)).append(",").append(antennas_name(link.antennas));
     for (const std::string* answer :
          {&link.frequency_mhz, &link.higher_ft, &link.lower_ft, &link.power_w, &link.tx_gain_dbi,
           &link.tx_line_loss_db, &link.tx_extra_loss_db, &link.rx_gain_dbi, &link.rx_line_loss_db,
           &link.rx_extra_loss_db, &link.required_uv})
-      out += "," + csv_cell(*answer);
+      out.append(",").append(csv_cell(*answer));
     out += "\n";
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;

@@ -33,6 +33,13 @@ run_preset soft-extended
 # command in docs/PORTABILITY.md.
 run_preset cross-s390x
 
+# The C library's thread test under ThreadSanitizer: only it is built and
+# run in this build.
+echo "=== tsan (the library's threads) ==="
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
+
 seconds=${FUZZ_SECONDS:-60}
 if ((seconds > 0)); then
   echo "=== fuzz ($seconds s per target) ==="

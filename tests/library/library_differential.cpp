@@ -57,7 +57,8 @@ std::string csv_cell(const std::string& text) {
     if (ch == '"') quoted += '"';
     quoted += ch;
   }
-  return quoted + '"';
+  quoted.push_back('"');
+  return quoted;
 }
 
 // Every seventh row leaves its case to the heights.
@@ -69,9 +70,9 @@ std::string batch_input(const std::vector<GeneratedLink>& links, bool metres) {
   input += ",power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,"
            "required_uv\n";
   for (std::size_t i = 0; i < links.size(); ++i) {
-    input += std::to_string(i) + "," + antennas_name(antennas_given(i, links[i]));
-    for (const std::string* answer : answers_of(links[i])) input += "," + csv_cell(*answer);
-    input += "\n";
+    input.append(std::to_string(i)).append(",").append(antennas_name(antennas_given(i, links[i])));
+    for (const std::string* answer : answers_of(links[i])) input.append(",").append(csv_cell(*answer));
+    input.append("\n");
   }
   return input;
 }
