@@ -40,26 +40,9 @@ std::uint32_t bits_of(float f) {
   return b;
 }
 
-std::array<const std::string*, VHF_ANSWER_COUNT> answers_of(const GeneratedLink& link) {
-  return {&link.frequency_mhz, &link.higher_ft,       &link.lower_ft,         &link.power_w,
-          &link.tx_gain_dbi,   &link.tx_line_loss_db, &link.tx_extra_loss_db, &link.rx_gain_dbi,
-          &link.rx_line_loss_db, &link.rx_extra_loss_db, &link.required_uv};
-}
-
-const char* antennas_name(int antennas) {
-  return antennas == 1 ? "both-higher" : antennas == 2 ? "both-lower" : antennas == 3 ? "mixed" : "";
-}
-
-std::string csv_cell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char ch : text) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  quoted.push_back('"');
-  return quoted;
-}
+// The case as the batch's antennas cell names it; empty to leave it to the
+// heights.
+const char* case_cell(int antennas) { return antennas == 0 ? "" : antennas_name(antennas); }
 
 // Every seventh row leaves its case to the heights.
 int antennas_given(std::uint64_t i, const GeneratedLink& link) { return i % 7 == 3 ? 0 : link.antennas; }
@@ -70,7 +53,7 @@ std::string batch_input(const std::vector<GeneratedLink>& links, bool metres) {
   input += ",power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,"
            "required_uv\n";
   for (std::size_t i = 0; i < links.size(); ++i) {
-    input.append(std::to_string(i)).append(",").append(antennas_name(antennas_given(i, links[i])));
+    input.append(std::to_string(i)).append(",").append(case_cell(antennas_given(i, links[i])));
     for (const std::string* answer : answers_of(links[i])) input.append(",").append(csv_cell(*answer));
     input.append("\n");
   }
@@ -147,7 +130,7 @@ void expect_row(const vhf_result& r, const BatchTable& table, std::size_t i, See
     EXPECT_NE(r.bad_cells, 0U);
   }
   if (r.status != VHF_BAD_CELL) {
-    EXPECT_EQ(antennas_name(r.antennas), cell("antennas"));
+    EXPECT_EQ(case_cell(r.antennas), cell("antennas"));
   }
   const auto expect_value = [&](const std::string& name, bool known, float value) {
     const std::string& text = cell(name);
