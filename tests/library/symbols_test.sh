@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 declared=$(sed -n 's/^VHF_API .*[ *]\(vhf_[a-z_]*\)(.*/\1/p' "$header" | sort)
 [[ -n $declared ]] || fail "no VHF_API functions found in $header"
-exported=$("$nm" -D --defined-only "$library" | awk '{ print $3 }' | sort)
+# The version's own name: GNU nm shows it bare, llvm-nm with its version.
+exported=$("$nm" -D --defined-only "$library" | awk '{ print $3 }' | sed 's/^VHFRANGE_1@@VHFRANGE_1$/VHFRANGE_1/' | sort)
 want=$(printf '%s\n' VHFRANGE_1 $(sed 's/$/@@VHFRANGE_1/' <<<"$declared") | sort)
 diff <(echo "$want") <(echo "$exported") >/dev/null ||
   fail "exports differ from the header's interface (< header, > library):"$'\n'"$(diff <(echo "$want") <(echo "$exported"))"
