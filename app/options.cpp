@@ -4,6 +4,8 @@
 #include <cstring>
 #include <getopt.h>
 
+#include "batch/utf8_text.h"
+
 #ifndef VHF_VERSION
 #error "VHF_VERSION names the release; the build defines it from the project version"
 #endif
@@ -164,7 +166,8 @@ int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err)
     case Command::Help: return write_all(help_text(), out, err);
     case Command::Version: return write_all(version_text(), out, err);
     case Command::UsageError:
-      std::fprintf(err, "vhfrange: %s\nTry 'vhfrange --help'.\n", line.complaint.c_str());
+      // An argument quoted in the complaint may hold any byte.
+      std::fprintf(err, "vhfrange: %s\nTry 'vhfrange --help'.\n", message_text(line.complaint).c_str());
       return exit_usage;
     case Command::Dialogue:
     case Command::Batch: break;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "batch/utf8_text.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
 #include "numbers/decimal_chars.h"
@@ -65,34 +66,6 @@ void put_csv_field(BatchOutput& out, std::string_view text) {
 }
 
 // ------------------------------------------------------------ JSON
-
-// Bytes 0x80 and up that start a well-formed UTF-8 sequence: its length;
-// 0 for any other byte (a lone continuation, an overlong form, a
-// surrogate, a code point past U+10FFFF, a cut sequence).
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
 
 // A JSON string of the bytes as given; a byte that is not UTF-8 becomes
 // U+FFFD, since JSON text is Unicode.

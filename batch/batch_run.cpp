@@ -14,6 +14,7 @@
 #include "batch/batch_row.h"
 #include "batch/csv_reader.h"
 #include "batch/joined.h"
+#include "batch/utf8_text.h"
 
 namespace vhf {
 namespace {
@@ -24,8 +25,10 @@ std::string input_name(const BatchOptions& options) {
   return reads_standard_input(options) ? "standard input" : options.input;
 }
 
+// What a message quotes from the input (a header name, a file name) may
+// hold any byte: it reaches the terminal escaped.
 int complain(std::FILE* err, const std::string& what, int status) {
-  std::fprintf(err, "vhfrange: %s\n", what.c_str());
+  std::fprintf(err, "vhfrange: %s\n", message_text(what).c_str());
   return status;
 }
 

@@ -103,6 +103,31 @@ TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
   EXPECT_EQ(b.err, "vhfrange: unexpected argument 'foo'\nTry 'vhfrange --help'.\n");
 }
 
+// An argument quoted in a complaint reaches the terminal escaped: a
+// control byte, the backslash and bytes that are not UTF-8.
+TEST(CommandLine, UsageErrorsShowTheArgumentsControlBytesEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--\x1b]2;pwned\a"}, "unknown option '--\\e]2;pwned\\a'"},
+      {{"-\x7f"}, "unknown option '-\\x7f'"},
+      {{"--help\x1b=x"}, "unknown option '--help\\e=x'"},
+      {{"a\\b\xf6"}, "unexpected argument 'a\\\\b\\xf6'"},
+      {{"--batch", "a", "\x1b[2J"}, "--batch reads one file; unexpected argument '\\e[2J'"},
+      {{"--batch", "--format=\x1b[2J"}, "unknown format '\\e[2J' (csv or json)"},
+      {{"--batch", "--delimiter", "\x1b\x1b"},
+       "the delimiter must be one byte, not a quote or a line end: '\\e\\e'"},
+      {{"--batch", "--delimiter", "\xe2\x82\xac"},
+       "the delimiter must be one byte, not a quote or a line end: '\xe2\x82\xac'"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = answer(parse(c.args));
+    EXPECT_EQ(a.status, 2) << c.line;
+    EXPECT_EQ(a.err, std::string("vhfrange: ") + c.line + "\nTry 'vhfrange --help'.\n");
+  }
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
   const Answer help = answer(parse({"--help"}));
   EXPECT_EQ(help.status, 0);

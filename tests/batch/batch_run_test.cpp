@@ -149,6 +149,47 @@ TEST(BatchRun, BlanksAroundHeaderNamesAreDropped) {
   }
 }
 
+// A message quotes the input as a terminal may be sent it; the data on
+// standard output stays the bytes as given (quoted as CSV or JSON needs).
+TEST(BatchRun, MessagesShowTheInputsControlBytesEscaped) {
+  const std::string carry = "(carry a column of your own as _name or with --keep)";
+  const struct {
+    std::string input;
+    std::vector<std::string> keep;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"x\033]2;pwned\a," + header + "\n", {}, "",
+       "vhfrange: standard input: unknown column 'x\\e]2;pwned\\a' " + carry + "\n"},
+      {header + ",\xc2\x9b" "2J\\\x7f\n", {}, "",
+       "vhfrange: standard input: unknown column '\\xc2\\x9b2J\\\\\\x7f' " + carry + "\n"},
+      {header + ",_H\xf6he,_H\xf6he\n", {}, "", "vhfrange: standard input: column '_H\\xf6he' appears twice\n"},
+      {header + "\n", {"s\x1b[2J"}, "", "vhfrange: standard input: --keep s\\e[2J: no such column\n"},
+      {"", {}, "/nonexistent/\x1b]2;pwned\a.csv",
+       "vhfrange: cannot read /nonexistent/\\e]2;pwned\\a.csv: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    BatchOptions options;
+    options.keep = c.keep;
+    options.input = c.file;
+    const BatchResult r = run_on(c.input, options);
+    EXPECT_EQ(r.status, batch_usage_error) << c.message;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  }
+
+  // A cell carried through and a row's error, each holding ESC: data.
+  const std::string input = header + ",_x\n150,100,50,1\x1b,6,2,1,6,2,1,0.5,a\x1b[31mb\n";
+  const BatchResult csv = run_on(input);
+  EXPECT_EQ(csv.err, "");
+  EXPECT_NE(csv.out.find(",a\x1b[31mb,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("not a number in power_w: \"\"1\x1b\"\"\"\n"), std::string::npos) << csv.out;
+  BatchOptions json;
+  json.format = BatchFormat::Json;
+  const BatchResult lines = run_on(input, json);
+  EXPECT_NE(lines.out.find("\"_x\":\"a\\u001b[31mb\""), std::string::npos) << lines.out;
+}
+
 TEST(BatchRun, AFileThatCannotBeReadIsAUsageError) {
   BatchOptions options;
   options.input = "/nonexistent/links.csv";

@@ -62,6 +62,14 @@ done
 expect_run 0 "$header,site,$results"$'\n'"$example,hill,${example_out#"$example",}"$'\n' "" "$work/site.csv" \
   --batch --keep site
 
+# A header name or a file name that holds an escape sequence (here the one
+# that sets a window title) reaches the terminal escaped.
+printf 'x\033]2;pwned\a,frequency_mhz\n' >"$work/title.csv"
+expect_run 2 "" "vhfrange: standard input: unknown column 'x\\e]2;pwned\\a' (carry a column of your own as _name or with --keep)"$'\n' \
+  "$work/title.csv" --batch
+expect_run 2 "" "vhfrange: cannot read $work/\\e]2;pwned\\a.csv: No such file or directory"$'\n' \
+  /dev/null --batch "$work/"$'\e]2;pwned\a'.csv
+
 # ------------------------------------------------ rows with errors: status 1, every row written
 
 printf '%s\n' "$header" "$example" "150,100,50,0,6,2,1,6,2,1,0.5" "150,100,50,12 W,6,2,1,6,2,1,0.5" "$example" \
