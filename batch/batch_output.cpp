@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
+#include "batch/joined.h"
 #include "batch/utf8_text.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
@@ -203,6 +205,27 @@ void write_header(BatchOutput& out, const BatchLayout& layout) {
   Line line{out, true};
   put_columns(line, layout, CsvRecord{}, RowOutcome{});
   put(out, "\n");
+}
+
+bool distinct_json_keys(const BatchLayout& layout, std::string& complaint) {
+  // Only a key that holds U+FFFD can be two names: the names themselves are
+  // all different.  Few names are, so few are mended and kept.
+  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+  std::unordered_map<std::string, std::size_t> first_with;
+  for (std::size_t i = 0; i < layout.names.size(); ++i) {
+    const std::string_view name = layout.names[i];
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii) continue;
+    std::string key = mended_utf8(name);
+    if (key.find(replacement) == std::string::npos) continue;
+    const auto [at, first] = first_with.try_emplace(key, i);
+    if (first) continue;
+    const std::size_t j = at->second;
+    complaint = joined({"columns ", std::to_string(j + 1), " '", layout.names[j], "' and ", std::to_string(i + 1), " '",
+                        name, "' are the same JSON key '", key, "' (a byte that is not UTF-8 becomes U+FFFD)"});
+    return false;
+  }
+  return true;
 }
 
 bool is_result_column(std::string_view name) {

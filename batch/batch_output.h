@@ -29,6 +29,11 @@ std::string single_text(Single value);
 std::string km_text(Single miles);
 
 void write_header(BatchOutput& out, const BatchLayout& layout);
+// Whether each input column has a JSON key of its own.  A byte that is not
+// UTF-8 becomes U+FFFD there, so names that differ only in such bytes, or
+// from one that holds U+FFFD itself, would be one key; false with
+// `complaint` set, naming the first two such columns by place.
+bool distinct_json_keys(const BatchLayout& layout, std::string& complaint);
 // Whether the output has a result column of this name, which a column
 // carried through must not take.
 bool is_result_column(std::string_view name);

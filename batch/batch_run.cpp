@@ -74,6 +74,8 @@ int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FIL
   BatchLayout layout;
   std::string complaint;
   if (!read_layout(record, options.keep, layout, complaint)) return complain(err, joined({name, ": ", complaint}), batch_usage_error);
+  if (options.format == BatchFormat::Json && !distinct_json_keys(layout, complaint))
+    return complain(err, joined({name, ": ", complaint}), batch_usage_error);
   for (const std::string& kept : options.keep)
     if (is_result_column(kept))
       return complain(err, joined({"--keep ", kept, ": the output has a column of that name"}), batch_usage_error);

@@ -190,6 +190,37 @@ TEST(BatchRun, MessagesShowTheInputsControlBytesEscaped) {
   EXPECT_NE(lines.out.find("\"_x\":\"a\\u001b[31mb\""), std::string::npos) << lines.out;
 }
 
+// JSON text is Unicode: a byte that is not UTF-8 becomes U+FFFD, so two
+// names that differ only there (Latin-1 exports: _H\xf6he, _H\xe4he) would
+// be one key, and a reader would keep one value.  JSON Lines refuses them,
+// naming both columns by place; CSV keeps the bytes and takes them.
+TEST(BatchRun, JsonKeysMadeEqualByTheMendingAreAUsageError) {
+  const std::string same = " are the same JSON key '_H\xef\xbf\xbdhe' (a byte that is not UTF-8 becomes U+FFFD)\n";
+  const struct {
+    std::string input;
+    std::string message;  // empty: the names stay apart
+  } cases[] = {
+      {header + ",_H\xf6he,_H\xe4he\n" + good_row + ",1,2\n",
+       "vhfrange: standard input: columns 12 '_H\\xf6he' and 13 '_H\\xe4he'" + same},
+      {"_H\xf6he," + header + ",_x,_H\xe4he\n1," + good_row + ",2,3\n",
+       "vhfrange: standard input: columns 1 '_H\\xf6he' and 14 '_H\\xe4he'" + same},
+      {header + ",_H\xef\xbf\xbdhe,_H\xf6he\n" + good_row + ",1,2\n",
+       "vhfrange: standard input: columns 12 '_H\xef\xbf\xbdhe' and 13 '_H\\xf6he'" + same},
+      {header + ",_H\xf6he,_H\xf6\xf6he\n" + good_row + ",1,2\n", ""},
+      {header + ",_H\xf6he,_H\xc3\xb6he\n" + good_row + ",1,2\n", ""},
+  };
+  for (const auto& c : cases) {
+    BatchOptions json;
+    json.format = BatchFormat::Json;
+    const BatchResult r = run_on(c.input, json);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.status, c.message.empty() ? batch_all_rows_computed : batch_usage_error) << c.message;
+    EXPECT_EQ(lines_in(r.out), c.message.empty() ? 1U : 0U) << c.message;
+    const BatchResult csv = run_on(c.input);
+    EXPECT_EQ(csv.status, batch_all_rows_computed) << csv.err;
+  }
+}
+
 TEST(BatchRun, AFileThatCannotBeReadIsAUsageError) {
   BatchOptions options;
   options.input = "/nonexistent/links.csv";
