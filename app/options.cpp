@@ -149,7 +149,7 @@ std::string help_text() {
          "      --format=json   JSON Lines instead of CSV\n"
          "      --km            the ranges in kilometres as well\n"
          "      --keep=NAME     carry the input column NAME through to the output\n"
-         "      --delimiter=C   fields separated by the character C, not by commas\n"
+         "      --delimiter=C   fields separated by the one byte C, not by commas\n"
          "\n"
          "Exit status: 0 when the dialogue ends or every row computed, 1 when a row\n"
          "had an error or output failed, 2 for a wrong command line or header.\n"
