@@ -9,6 +9,8 @@
 #include <langinfo.h>
 #include <string>
 
+#include "ports/terminfo_entry.h"
+
 // Last, and alone: the terminfo header defines a macro for every
 // capability name (columns, lines, bell, ...).
 #include <term.h>
@@ -68,7 +70,13 @@ TerminalCaps terminal_caps_for(const char* term, int fd) {
   // With the error out-parameter setupterm neither prints nor exits; it
   // sets it to 1 when it found the entry.
   setupterm(term, fd, &found);
-  if (found != 1) return TerminalCaps{};
+  if (found != 1) {
+    // Not found, or found generic ("unknown": gn, no cup): setupterm
+    // says the same.  A generic entry draws line by line; a name with no
+    // entry at all (a terminal whose entry this machine lacks, such as
+    // xterm-kitty over ssh) is taken as ECMA-48.
+    return compiled_entry_exists(term) ? TerminalCaps{false, true, true} : TerminalCaps{};
+  }
   TerminalCaps caps;
   caps.bce = tigetflag("bce") > 0;
   caps.addressing = is_ecma48_pair(string_capability("cup"), 'H') &&

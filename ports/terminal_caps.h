@@ -14,8 +14,9 @@ namespace vhf {
 TerminalCaps ask_terminal(int fd);
 
 // The capabilities of the terminal type `term` as the database describes
-// it (`term` null or empty: no name given).  A name the database does not
-// know is taken as an ECMA-48 terminal with background-colour erase.
+// it (`term` null or empty: no name given).  A name with no entry at all
+// is taken as an ECMA-48 terminal with background-colour erase; an entry
+// that is generic (`gn`) has no cursor addressing.
 TerminalCaps terminal_caps_for(const char* term, int fd);
 
 // Whether the character set that the environment's LC_ALL, LC_CTYPE or

@@ -5,9 +5,13 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "ports/terminal_caps.h"
 
@@ -56,7 +60,8 @@ TEST(TerminalCaps, AsTheDatabaseDescribesEachTerminal) {
       {"emacs", false, true},
       {"", false, true},
       {nullptr, false, true},
-      {"no-such-terminal-anywhere", true, true},  // unknown: taken as ECMA-48 with bce
+      {"no-such-terminal-anywhere", true, true},  // no entry: taken as ECMA-48 with bce
+      {"unknown", false, true},  // an entry, but a generic one (gn, no cup): ncurses-term's
   };
   for (const Case& c : cases) {
     const TerminalCaps caps = terminal_caps_for(c.term, STDOUT_FILENO);
@@ -65,6 +70,97 @@ TEST(TerminalCaps, AsTheDatabaseDescribesEachTerminal) {
     if (c.addressing) {
       EXPECT_EQ(caps.bce, c.bce) << name;
     }
+  }
+}
+
+// Sets environment variables for one case and puts them back.
+struct Environment {
+  std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+  // `value` null: unset.
+  void set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    kept.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~Environment() {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+};
+
+// Entries compiled with tic into a folder of the test's own: "gonly" has
+// nothing but the generic flag, "ours" the cursor addressing and scroll
+// region the renderer writes.  Each is then also put in the other layouts
+// a database may have: under the hex code of its first letter, and in a
+// ~/.terminfo.
+struct PrivateDatabase {
+  std::filesystem::path root;
+  PrivateDatabase() {
+    char name[] = "/tmp/vhf-terminfo-XXXXXX";
+    root = mkdtemp(name);
+    std::ofstream(root / "entries.ti") << "gonly|a generic type and nothing else,\n\tgn,\n"
+                                          "ours|cursor addressing as the renderer writes it,\n"
+                                          "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr,\n";
+    const std::string tic = "tic -o " + (root / "letters").string() + " " + (root / "entries.ti").string();
+    compiled = std::system(tic.c_str()) == 0;
+    namespace fs = std::filesystem;
+    fs::create_directories(root / "hex" / "67");
+    fs::create_directories(root / "home" / ".terminfo" / "g");
+    fs::create_directories(root / "second");
+    if (!compiled) return;
+    fs::copy_file(root / "letters" / "g" / "gonly", root / "hex" / "67" / "gonly");
+    fs::copy_file(root / "letters" / "g" / "gonly", root / "home" / ".terminfo" / "g" / "gonly");
+  }
+  ~PrivateDatabase() { std::filesystem::remove_all(root); }
+  std::string at(const char* folder) const { return (root / folder).string(); }
+  bool compiled = false;
+};
+
+// setupterm answers "not found" for a name without an entry and for a
+// generic entry alike.  An entry that is there but generic gets the line
+// by line mode, wherever ncurses may find it; a name with no entry at all
+// is still a full-screen terminal (xterm-kitty on a remote machine without
+// its entry).  Before, "unknown" and "gonly" got the full screen.
+TEST(TerminalCaps, AGenericEntryIsNoFullScreenTerminal) {
+  const PrivateDatabase db;
+  ASSERT_TRUE(db.compiled) << "tic could not compile the test's entries in " << db.root;
+  const std::string letters = db.at("letters"), hex = db.at("hex"), home = db.at("home"), second = db.at("second");
+  const std::string dirs = second + "::" + letters;
+  struct Case {
+    const char* term;
+    const char* terminfo;
+    const char* terminfo_dirs;
+    const char* home;
+    bool addressing;
+    bool bce = true;  // looked at with the addressing only
+  };
+  const Case cases[] = {
+      {"gonly", letters.c_str(), nullptr, nullptr, false},
+      {"gonly", hex.c_str(), nullptr, nullptr, false},
+      {"gonly", nullptr, dirs.c_str(), nullptr, false},
+      {"gonly", nullptr, nullptr, home.c_str(), false},
+      {"ours", letters.c_str(), nullptr, nullptr, true, false},  // read from there: no bce
+      {"gonly", second.c_str(), nullptr, nullptr, true},  // elsewhere than searched: no entry
+      {"no-such-terminal-anywhere", letters.c_str(), dirs.c_str(), home.c_str(), true},
+      {"g/gonly", letters.c_str(), nullptr, nullptr, true},  // no name of an entry
+      {"unknown", letters.c_str(), nullptr, nullptr, false},  // the system's entry all the same
+  };
+  for (const Case& c : cases) {
+    Environment env;
+    env.set("TERMINFO", c.terminfo);
+    env.set("TERMINFO_DIRS", c.terminfo_dirs);
+    env.set("HOME", c.home ? c.home : db.at("nowhere").c_str());
+    const TerminalCaps caps = terminal_caps_for(c.term, STDOUT_FILENO);
+    EXPECT_TRUE(caps.addressing == c.addressing && (!c.addressing || caps.bce == c.bce))
+        << c.term << " TERMINFO=" << (c.terminfo ? c.terminfo : "(unset)")
+        << " TERMINFO_DIRS=" << (c.terminfo_dirs ? c.terminfo_dirs : "(unset)") << " HOME=" << (c.home ? c.home : "-");
   }
 }
 

@@ -71,6 +71,7 @@ TEST(LineTerminal, ExampleOneIsThePlainTranscript) {
       {{"TERM", "LC_ALL=C.UTF-8"}, "TERM unset", true},
       {{"TERM=vt52", "LC_ALL=POSIX"}, "TERM=vt52", false},  // its cursor addressing is not ECMA-48's
       {{"TERM=ansi", "LC_ALL=C"}, "TERM=ansi", false},      // ECMA-48's, but no scroll region
+      {{"TERM=unknown", "LC_ALL=C.UTF-8"}, "TERM=unknown", true},  // an entry, but generic (gn, no cup)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);

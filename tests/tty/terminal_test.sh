@@ -109,6 +109,39 @@ tty_wait "the next question" next_question
 tty_keys C-c
 expect_end 0 "after Ctrl+Z and fg"
 
+# ------------------------------------------- terminal types
+
+# The program started with TERM=$1, through a small script that execs it
+# (the pid stays the program's).
+start_as_term() {
+  local program=$TTY_PROGRAM
+  printf '#!/bin/sh\nTERM=%s exec "%s"\n' "$1" "$program" >"$TTY_WORK/as_term"
+  chmod +x "$TTY_WORK/as_term"
+  TTY_PROGRAM=$TTY_WORK/as_term
+  tty_start
+  TTY_PROGRAM=$program
+}
+
+# A generic type (Debian's "unknown": gn and no cup) is no terminal that
+# the screen can be drawn on: the dialogue runs line by line under the
+# shell's command, which stays.  A name with no entry at all is still
+# taken for a full-screen terminal.
+note="vhfrange: no cursor addressing (TERM=unknown): the dialogue runs line by line"
+line_by_line_shown() {
+  local screen
+  screen=$(tty_screen)
+  [[ $(sed -n 1p <<<"$screen") == '$ bash '* ]] && grep -qxF "$note" <<<"$screen" &&
+    grep -qxF "$title2" <<<"$screen" && grep -qxF "$prompt" <<<"$screen"
+}
+start_as_term unknown
+tty_wait "the line-by-line dialogue (TERM=unknown)" line_by_line_shown
+tty_keys C-c
+expect_end 0 "Ctrl+C (TERM=unknown)"
+start_as_term no-such-terminal-anywhere
+tty_wait "the first screen (a TERM with no entry)" first_screen_is 80 ""
+tty_keys C-c
+expect_end 0 "Ctrl+C (a TERM with no entry)"
+
 # ------------------------------------------- a smaller window and back
 
 tty_start
