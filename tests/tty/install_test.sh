@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The program installs like a Unix program and packages as Debian wants it:
-# its man page renders cleanly; a packager's plain Release build of the whole
-# tree, tests included, builds without a warning and passes its tests;
-# `cmake --install --strip` from it lays out bin/, share/man/man1/ and
-# share/doc/vhfrange/ with a stripped, hardened binary; and `cpack -G DEB`
-# makes a package that lintian passes (when it is installed) and whose
-# unpacked binary answers the man page's own example.
+# its man page renders cleanly; a packager's plain Release build of what is
+# installed builds without a warning, and its binary computes what this
+# build's calculator computes on 10^4 seeded links (their batch rows, and a
+# tenth of them through the dialogue); `cmake --install --strip` from it
+# lays out bin/, share/man/man1/ and share/doc/vhfrange/ with a stripped,
+# hardened binary; and `cpack -G DEB` makes a package that lintian passes
+# (when it is installed), whose description names every way the program is
+# used, and whose unpacked binary answers the man page's own example.
+# With VHF_PACKAGER_TESTS=1 the packager's build is of the whole tree,
+# tests included, and its tests run too (docs/TESTING.md).
 # Run as: bash install_test.sh /path/to/build/app/vhfrange
+# A clang build checks the man page only (status 77, skipped) unless
+# VHF_PACKAGER_TESTS is set: the packager's build is g++'s, Debian's own
+# compiler, and the clang build's own suite runs anyway.
 # Under a sanitizer build only the man page is checked (status 77, skipped):
 # the packager's build is the same with every compiler flag of this one.
 # So it is under a cross build: a packager's build for another machine
@@ -83,20 +90,39 @@ fi
 # The C library's checked printf family needs GCC's __va_arg_pack; clang
 # compiles C++ calls of it unchecked, and nothing else this program calls
 # has a size the compiler can check.  So only a GCC build shows them.
-compiler_id=$(cache CMAKE_CXX_COMPILER_ID)
+# (The compiler's id is no cache variable: CMake keeps it with what it
+# found out about the compiler.)
+compiler_id=$(sed -n 's/^set(CMAKE_CXX_COMPILER_ID "\(.*\)")$/\1/p' "$build_dir"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -1)
+if [[ -z $compiler_id ]]; then
+  fail "cannot tell the build's compiler from $build_dir/CMakeFiles"
+  exit 1
+fi
+whole_tree=${VHF_PACKAGER_TESTS:-}
+if [[ $compiler_id != GNU && -z $whole_tree ]]; then
+  ((failed == 0)) || exit 1
+  echo "man page checked; the packager's build is the g++ build's (VHF_PACKAGER_TESTS=1: with this compiler too, tests included)"
+  exit 77
+fi
 
 # A plain configure as a packager types it, with this build's compiler and
 # generator, and warnings as errors so that a new one shows here first.
 release=$work/release
 jobs=$(nproc)
+# Without VHF_PACKAGER_TESTS only what is installed is built (the tree's
+# tests are this build's suite, and the installed binary is held against
+# this build's calculator below), as the release preset does.
+tests=OFF
+[[ -n $whole_tree ]] && tests=ON
 if "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" \
-     -DVHF_WERROR=ON >"$work/configure.log" 2>&1 &&
+     -DVHF_WERROR=ON -DVHF_TESTS=$tests >"$work/configure.log" 2>&1 &&
    "$cmake_command" --build "$release" -j "$jobs" >"$work/build.log" 2>&1; then
-  # Every test of that tree but this one.
-  "$ctest_command" --test-dir "$release" -j "$jobs" -E '^tty\.install_test$' >"$work/ctest.log" 2>&1 ||
-    fail "the Release build's tests: $(grep -E 'FAIL|tests passed' "$work/ctest.log" | head -10)"
-  echo "the Release build: $(grep 'tests passed' "$work/ctest.log")"
+  if [[ -n $whole_tree ]]; then
+    # Every test of that tree but this one.
+    "$ctest_command" --test-dir "$release" -j "$jobs" -E '^tty\.install_test$' >"$work/ctest.log" 2>&1 ||
+      fail "the Release build's tests: $(grep -E 'FAIL|tests passed' "$work/ctest.log" | head -10)"
+    echo "the Release build: $(grep 'tests passed' "$work/ctest.log")"
+  fi
 else
   fail "the Release build: $(grep -E -m5 'error|Error' "$work/configure.log" "$work/build.log")"
   exit 1
@@ -170,6 +196,14 @@ if "$cmake_command" --install "$release" --prefix "$prefix" --strip >"$work/inst
     fail "cmake --install left no bin/vhfrange"
   fi
   check_docs "$prefix" "cmake --install"
+  # The optimiser of the packager's build must not change a number: the
+  # installed binary's --batch and dialogue against this build's
+  # calculator, on 10^4 seeded links (10^3 of them through the dialogue).
+  differential=$build_dir/tests/batch_differential
+  if [[ -x $prefix/bin/vhfrange && -x $differential ]]; then
+    VHF_PROGRAM=$prefix/bin/vhfrange VHF_DIFFERENTIAL_ROWS=10000 "$differential" >"$work/differential.log" 2>&1 ||
+      fail "the installed binary against the calculator: $(grep -E -m5 'Failure|FAILED|rror' "$work/differential.log")"
+  fi
   # man itself finds the page where the prefix puts it.
   if command -v man >/dev/null; then
     [[ $(MANPATH=$prefix/share/man man -w vhfrange 2>&1) == "$prefix/share/man/man1/vhfrange.1.gz" ]] ||
@@ -209,6 +243,19 @@ grep -q '^ Depends: .*libtinfo6' "$work/control.txt" || fail "package does not d
 awk '/^ [A-Za-z-]+:/ { in_description = /^ Description:/ }
      in_description && length > 79 { bad = 1 } END { exit bad }' "$work/control.txt" ||
   fail "the package description has lines of 80 columns or more"
+# The description and the changelog stay true of the program: the
+# description names each way it is used (the screen, an answer file, the
+# batch mode and its two outputs), the changelog every long option --help
+# lists.
+description=$(awk '/^ [A-Za-z-]+:/ { in_description = /^ Description:/ } in_description' "$work/control.txt" |
+  tr -s ' \n' ' ')
+for mode in "80 x 25 text screen" "answer file" "--batch" "CSV" "JSON Lines"; do
+  [[ $description == *"$mode"* ]] || fail "the package description does not name '$mode'"
+done
+changelog=$(tr -s ' \n' ' ' <"$source_dir/packaging/changelog")
+for option in $("$program" --help | grep -oE -- '--[a-z]+' | sort -u); do
+  [[ $changelog == *"$option"* ]] || fail "the changelog does not name $option"
+done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
