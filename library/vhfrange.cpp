@@ -121,13 +121,9 @@ int compute_values(const vhf_answers& a, vhf_result& r) {
   return outcome_into(compute_row(row), r);
 }
 
-}  // namespace
-
-extern "C" {
-
-const char* vhf_version(void) { return VHF_VERSION; }
-
-int vhf_compute(const vhf_text_answers* answers, vhf_result* result) {
+// The text entry; with `values`, an answer whose cell is null is taken from
+// there, as the numeric entry takes it.
+int compute_text(const vhf_text_answers* answers, const double* values, vhf_result* result) {
   if (!usable(result)) return VHF_BAD_ARGUMENT;
   vhf_result& r = *result;
   return guarded(r, [&] {
@@ -138,10 +134,13 @@ int vhf_compute(const vhf_text_answers* answers, vhf_result* result) {
     std::string problems, problem;
     for (int k = 0; k < VHF_ANSWER_COUNT; ++k) {
       const char* cell = answers->cell[k];
-      if (!read_number_cell(cell == nullptr ? "" : cell, answer_name(k, answers->units),
-                            row.values[static_cast<std::size_t>(k)], problem)) {
+      Extended& value = row.values[static_cast<std::size_t>(k)];
+      if (cell == nullptr && values != nullptr) {
+        value = static_cast<Extended>(values[k]);
+      } else if (!read_number_cell(cell == nullptr ? "" : cell, answer_name(k, answers->units), value, problem)) {
         r.bad_cells |= 1U << k;
-        problems += (problems.empty() ? "" : "; ") + problem;
+        if (!problems.empty()) problems.append("; ");
+        problems.append(problem);
       }
     }
     if (r.bad_cells != 0) {
@@ -150,6 +149,21 @@ int vhf_compute(const vhf_text_answers* answers, vhf_result* result) {
     }
     return outcome_into(compute_row(row), r);
   });
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* vhf_version(void) { return VHF_VERSION; }
+
+int vhf_compute(const vhf_text_answers* answers, vhf_result* result) {
+  return compute_text(answers, nullptr, result);
+}
+
+int vhf_compute_mixed(const vhf_text_answers* answers, const double* values, vhf_result* result) {
+  if (values == nullptr) return compute_text(nullptr, nullptr, result);
+  return compute_text(answers, values, result);
 }
 
 int vhf_compute_values(const vhf_answers* answers, vhf_result* result) {

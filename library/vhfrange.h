@@ -136,6 +136,11 @@ VHF_API const char* vhf_version(void);
 /* One link from text answers. */
 VHF_API int vhf_compute(const vhf_text_answers* answers, vhf_result* result);
 
+/* One link from answers of both kinds: answer k from answers->cell[k]
+ * where that is not null, from values[k] (VHF_ANSWER_COUNT doubles, taken
+ * as vhf_compute_values takes them) where it is. */
+VHF_API int vhf_compute_mixed(const vhf_text_answers* answers, const double* values, vhf_result* result);
+
 /* One link from numeric answers. */
 VHF_API int vhf_compute_values(const vhf_answers* answers, vhf_result* result);
 

@@ -120,6 +120,46 @@ TEST(LibraryInterface, CellReaderTakesOneWholeNumberItem) {
   EXPECT_EQ(vhf_read_cell(nullptr, &value, nullptr, 0), VHF_BAD_ARGUMENT);
 }
 
+// Answers of both kinds: a null cell takes its double, the others are read
+// as text, and the bits are those of either entry when both name the same
+// numbers.  Here 0.5 microvolts as text and as a double are one number; a
+// text answer the double entry cannot name (0.1) stays the text's.
+TEST(LibraryInterface, MixedAnswersTakeEachFromItsKind) {
+  const double values[VHF_ANSWER_COUNT] = {150, 100, 50, 100, 6, 3, 0, 6, 3, 0, 0.5};
+  vhf_text_answers text = example_answers();
+  vhf_result from_text = empty_result();
+  ASSERT_EQ(vhf_compute(&text, &from_text), VHF_OK);
+
+  vhf_text_answers mixed = example_answers();
+  for (int k = 0; k < VHF_ANSWER_COUNT; k += 2) mixed.cell[k] = nullptr;
+  vhf_result r = empty_result();
+  ASSERT_EQ(vhf_compute_mixed(&mixed, values, &r), VHF_OK);
+  EXPECT_EQ(std::memcmp(r.range_mi, from_text.range_mi, sizeof r.range_mi), 0);
+  EXPECT_EQ(std::memcmp(&r.allowable_loss_db, &from_text.allowable_loss_db, sizeof(float)), 0);
+
+  // The mixed call with no cell at all is the numeric entry.
+  vhf_answers numbers{};
+  numbers.size = sizeof numbers;
+  numbers.antennas = VHF_BOTH_HIGHER;
+  std::memcpy(numbers.value, values, sizeof values);
+  vhf_result from_values = empty_result();
+  ASSERT_EQ(vhf_compute_values(&numbers, &from_values), VHF_OK);
+  for (auto& cell : mixed.cell) cell = nullptr;
+  ASSERT_EQ(vhf_compute_mixed(&mixed, values, &r), VHF_OK);
+  EXPECT_EQ(std::memcmp(r.range_mi, from_values.range_mi, sizeof r.range_mi), 0);
+
+  // A cell that is there wins over its double, and a bad one is named.
+  mixed.cell[VHF_TX_EXTRA_LOSS_DB] = "0.1";
+  text.cell[VHF_TX_EXTRA_LOSS_DB] = "0.1";
+  ASSERT_EQ(vhf_compute(&text, &from_text), VHF_OK);
+  ASSERT_EQ(vhf_compute_mixed(&mixed, values, &r), VHF_OK);
+  EXPECT_EQ(std::memcmp(&r.allowable_loss_db, &from_text.allowable_loss_db, sizeof(float)), 0);
+  mixed.cell[VHF_POWER_W] = "lots";
+  EXPECT_EQ(vhf_compute_mixed(&mixed, values, &r), VHF_BAD_CELL);
+  EXPECT_EQ(r.bad_cells, 1U << VHF_POWER_W);
+  EXPECT_EQ(vhf_compute_mixed(&mixed, nullptr, &r), VHF_BAD_ARGUMENT);
+}
+
 TEST(LibraryInterface, FaultKeepsWhatWasReached) {
   // A gain that takes every range past the Single range: sigma, the
   // allowable loss and the level losses are known, no range is.
