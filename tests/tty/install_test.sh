@@ -115,7 +115,7 @@ tests=OFF
 [[ -n $whole_tree ]] && tests=ON
 if "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" \
-     -DVHF_WERROR=ON -DVHF_TESTS=$tests >"$work/configure.log" 2>&1 &&
+     -DVHF_WERROR=ON -DVHF_TESTS=$tests -DCMAKE_INSTALL_PREFIX=/usr >"$work/configure.log" 2>&1 &&
    "$cmake_command" --build "$release" -j "$jobs" >"$work/build.log" 2>&1; then
   if [[ -n $whole_tree ]]; then
     # Every test of that tree but this one.
@@ -293,6 +293,111 @@ grep MILES "$work/run.txt" | sed 's/ $//' | diff "$work/expected.txt" - >"$work/
 [[ $(grep -c 'MILES $' "$work/run.txt") -eq 6 ]] || fail "result lines do not end in one blank"
 grep -q $'\e' "$work/run.txt" && fail "transcript holds escape sequences"
 grep -qx $'\f' "$work/run.txt" || fail "transcript marks no cleared screen with a form feed line"
+
+# ---------------------------------------------------- 5: the library's packages
+
+# The same cpack run made libvhfrange1, libvhfrange-dev and python3-vhfrange:
+# each holds what it should and lintian passes it; dpkg installs the four
+# into a root of their own and removes them again; from there a C program
+# builds by pkg-config, and the Python module finds the library where its
+# package put it; pip installs the module into a virtual environment.
+arch=$(dpkg --print-architecture)
+multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=lib\///p' "$release/CMakeCache.txt")
+[[ -n $multiarch ]] || multiarch=$(sed -n 's/^set(CMAKE_LIBRARY_ARCHITECTURE "\(.*\)")$/\1/p' \
+  "$release"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -1)
+libdir=usr/lib/$multiarch
+declare -A section=([libvhfrange1]=libs [libvhfrange-dev]=libdevel [python3-vhfrange]=python)
+declare -A holds=(
+  [libvhfrange1]="$libdir/libvhfrange.so.1 $libdir/libvhfrange.so.$version usr/share/doc/libvhfrange1/copyright"
+  [libvhfrange-dev]="usr/include/vhfrange.h $libdir/libvhfrange.so $libdir/libvhfrange.a
+    $libdir/pkgconfig/vhfrange.pc $libdir/cmake/vhfrange/vhfrangeConfig.cmake usr/share/doc/libvhfrange-dev/copyright"
+  [python3-vhfrange]="usr/lib/python3/dist-packages/vhfrange/__init__.py usr/share/doc/python3-vhfrange/copyright")
+debs=("$deb")
+for package in libvhfrange1 libvhfrange-dev python3-vhfrange; do
+  package_arch=$arch
+  [[ $package == python3-* ]] && package_arch=all
+  file=$work/package/${package}_${version}_$package_arch.deb
+  if [[ ! -f $file ]]; then
+    fail "cpack made no $(basename "$file")"
+    continue
+  fi
+  debs+=("$file")
+  dpkg-deb -I "$file" >"$work/control-$package.txt"
+  grep -qx " Section: ${section[$package]}" "$work/control-$package.txt" || fail "$package: not in section ${section[$package]}"
+  grep -qx " Source: vhfrange" "$work/control-$package.txt" || fail "$package: its source is not vhfrange"
+  dpkg-deb -c "$file" | awk '{ print $6 }' | sed 's|^\./||' >"$work/files-$package.txt"
+  for path in ${holds[$package]}; do
+    grep -qx "$path" "$work/files-$package.txt" || fail "$package holds no $path"
+  done
+  if command -v lintian >/dev/null; then
+    lintian -I -E --pedantic "$file" >"$work/lintian-$package.txt" 2>"$work/lintian.err"
+    [[ $? -le 1 ]] || fail "lintian did not run on $package: $(head -3 "$work/lintian.err")"
+    grep -E '^[EWI]: ' "$work/lintian-$package.txt" && fail "lintian tags $package (above)"
+  fi
+done
+control=$(dpkg-deb --ctrl-tarfile "$work/package/libvhfrange1_${version}_$arch.deb" 2>/dev/null | tar -t)
+for file in shlibs symbols triggers; do
+  grep -qx "./$file" <<<"$control" || fail "libvhfrange1 has no $file control file"
+done
+grep -qE '^\./(postinst|postrm)$' <<<"$control" && fail "libvhfrange1 has a maintainer script (the trigger rebuilds the cache)"
+grep -qx " Depends: libvhfrange1 (= $version)" "$work/control-libvhfrange-dev.txt" ||
+  fail "libvhfrange-dev does not depend on libvhfrange1 (= $version)"
+grep -q "^ Depends: .*libvhfrange1 (>= $version)" "$work/control-python3-vhfrange.txt" ||
+  fail "python3-vhfrange does not depend on libvhfrange1 (>= $version)"
+grep -q libvhfrange1 "$work/control.txt" && fail "the program's package depends on the library's"
+
+# dpkg with a database of its own: the system's packages are not there, so
+# their dependencies are taken as met.
+droot=$work/dpkg-root
+mkdir -p "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/info" "$droot/var/lib/dpkg/triggers"
+touch "$droot/var/lib/dpkg/status"
+in_root() { dpkg --root="$droot" --log=/dev/null --force-depends --force-script-chrootless "$@"; }
+if in_root -i "${debs[@]}" >"$work/dpkg.log" 2>&1; then
+  [[ $(in_root -l | grep -c '^ii ') -eq 4 ]] || fail "dpkg did not install the four packages: $(in_root -l | tail -4)"
+  # The library's .so is stripped of its symbols and version strings.
+  so=$droot/$libdir/libvhfrange.so.$version
+  [[ -f $so ]] && readelf -SW "$so" | grep -qE '\.symtab|\.debug_|\.comment' && fail "the packaged library is not stripped"
+  # A C program built by pkg-config against the installed files; the
+  # pkg-config file is found where it lies.
+  ranges=(115.33 88.49 61.13 50.55 36.53 25.11)
+  if cc -std=c99 -Wall -Werror "$source_dir/tests/library/consumer/consumer.c" -o "$work/consumer" \
+       $(PKG_CONFIG_PATH=$droot/$libdir/pkgconfig pkg-config --cflags --libs vhfrange) 2>"$work/cc.log"; then
+    LD_LIBRARY_PATH=$droot/$libdir "$work/consumer" "${ranges[@]}" >/dev/null 2>"$work/consumer.err" ||
+      fail "the consumer built on the installed package: $(cat "$work/consumer.err")"
+  else
+    fail "a consumer does not build on the installed package: $(head -5 "$work/cc.log")"
+  fi
+  # The installed module, on the library the loader finds (no VHFRANGE_LIBRARY).
+  python_check='import sys, vhfrange
+r = vhfrange.compute(frequency_mhz=150, antennas="both-higher", higher_ft=100, lower_ft=50,
+    power_w=100, tx_gain_dbi=6, tx_line_loss_db=3, tx_extra_loss_db=0, rx_gain_dbi=6,
+    rx_line_loss_db=3, rx_extra_loss_db=0, required_uv=0.5)
+maps = open("/proc/self/maps").read()
+print(r.range_mi_99_9, vhfrange.__file__.startswith(sys.argv[1]), sys.argv[2] in maps)'
+  if [[ -x /usr/bin/python3 ]]; then
+    got=$(env -u VHFRANGE_LIBRARY LD_LIBRARY_PATH="$droot/$libdir" PYTHONPATH="$droot/usr/lib/python3/dist-packages" \
+          /usr/bin/python3 -c "$python_check" "$droot" "$so" 2>&1)
+    [[ $got == "25.110000610351562 True True" ]] || fail "the installed Python module: $got"
+    # pip, from a copy of the folder (pip builds in the folder it is given),
+    # into an environment that sees Debian's setuptools and wheel (and numpy).
+    cp -r "$source_dir/python" "$work/python-src"
+    rm -rf "$work/python-src/tests"
+    if /usr/bin/python3 -m venv --system-site-packages "$work/venv" >"$work/venv.log" 2>&1 &&
+       "$work/venv/bin/pip" install -q --no-build-isolation --no-index "$work/python-src" >>"$work/venv.log" 2>&1; then
+      got=$(cd "$work" && env -u VHFRANGE_LIBRARY LD_LIBRARY_PATH="$droot/$libdir" \
+            "$work/venv/bin/python" -c "$python_check" "$work/venv" "$so" 2>&1)
+      [[ $got == "25.110000610351562 True True" ]] || fail "the module pip installed: $got"
+    else
+      fail "pip install --no-build-isolation ./python: $(tail -5 "$work/venv.log")"
+    fi
+  fi
+  in_root -r vhfrange python3-vhfrange libvhfrange-dev libvhfrange1 >>"$work/dpkg.log" 2>&1 ||
+    fail "dpkg cannot remove the packages: $(tail -5 "$work/dpkg.log")"
+  left=$(find "$droot" -path "$droot/var" -prune -o ! -type d -print)
+  [[ -z $left ]] && : || fail "removing the packages left: $left"
+else
+  fail "dpkg cannot install the packages: $(grep -E -m5 'error|dpkg:' "$work/dpkg.log")"
+fi
 
 ((failed == 0)) || exit 1
 echo "install test passed"
