@@ -10,7 +10,8 @@ purpose=${1:-test}
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
 test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
       groff-base dpkg-dev file lintian screen
-      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten ncurses-term)
+      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten ncurses-term
+      python3 python3-numpy python3-venv python3-setuptools python3-wheel)
 case $purpose in
   build) needed=("${build[@]}") ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
