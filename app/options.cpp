@@ -4,7 +4,7 @@
 #include <cstring>
 #include <getopt.h>
 
-#include "batch/utf8_text.h"
+#include "console/utf8_text.h"
 
 #ifndef VHF_VERSION
 #error "VHF_VERSION names the release; the build defines it from the project version"

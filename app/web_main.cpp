@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "batch/batch_run.h"
 #include "console/screen.h"
+#include "console/utf8_text.h"
 #include "web/web_display.h"
 #include "web/web_keyboard.h"
 
@@ -81,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE int vhf_batch(const char* arguments, const char* input, con
   int status = vhf::batch_usage_error;
   const vhf::CommandLine line = vhf::parse_command_line(static_cast<int>(words.size()), argv.data());
   if (line.command != vhf::Command::Batch) {
-    if (line.command == vhf::Command::UsageError) std::fprintf(err, "vhfrange: %s\n", line.complaint.c_str());
+    if (line.command == vhf::Command::UsageError) std::fprintf(err, "vhfrange: %s\n", vhf::message_text(line.complaint).c_str());
   } else {
     const int in = open(input, O_RDONLY);
     const int out = open(output, O_WRONLY);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "batch/joined.h"
-#include "batch/utf8_text.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
+#include "console/utf8_text.h"
 #include "numbers/decimal_chars.h"
 
 namespace vhf {

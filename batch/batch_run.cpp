@@ -14,7 +14,7 @@
 #include "batch/batch_row.h"
 #include "batch/csv_reader.h"
 #include "batch/joined.h"
-#include "batch/utf8_text.h"
+#include "console/utf8_text.h"
 
 namespace vhf {
 namespace {

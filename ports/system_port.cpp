@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/utf8_text.h"
 #include "ports/crash_restore.h"
 #include "ports/signals.h"
 
@@ -124,7 +125,8 @@ std::variant<Transcript, TerminalDisplay> open_screen(int input_fd, int output_f
 
 void note_line_by_line(int note_fd) {
   const char* term = std::getenv("TERM");
-  const std::string name = term != nullptr ? std::string("TERM=") + term : "TERM unset";
+  // The name is the environment's, any bytes at all.
+  const std::string name = term != nullptr ? std::string("TERM=") + message_text(term) : "TERM unset";
   const std::string note = "vhfrange: no cursor addressing (" + name + "): the dialogue runs line by line\n";
   if (write(note_fd, note.data(), note.size()) < 0) {}  // a lost note changes nothing
 }

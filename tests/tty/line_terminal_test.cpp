@@ -5,7 +5,10 @@
 // standing in for the reply.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "example_one.h"
@@ -104,6 +107,32 @@ TEST(LineTerminal, BreakKeyEndsQuietly) {
   EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0);
   const std::string seen = without_carriage_returns(p.output);
   EXPECT_TRUE(seen.ends_with("ENTER FREQUENCY IN MHZ. ? 15^C\n")) << seen;
+}
+
+// The note names the terminal type as the environment gives it, which may
+// hold any byte: an entry found under a name that carries the sequence
+// that sets a window title (the system's "dumb", copied there) is noted
+// with that sequence escaped.
+TEST(LineTerminal, TheNoteShowsTheTypesControlBytesEscaped) {
+  namespace fs = std::filesystem;
+  fs::path dumb;
+  for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"})
+    if (fs::exists(fs::path(folder) / "d" / "dumb")) dumb = fs::path(folder) / "d" / "dumb";
+  if (dumb.empty()) GTEST_SKIP() << "no compiled entry for dumb";
+  char folder[] = "/tmp/vhfrange-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string hostile = "d\x1b]2;pwned\a";
+  fs::create_directories(fs::path(folder) / "d");
+  fs::copy_file(dumb, fs::path(folder) / "d" / hostile);
+  PtyProgram p;
+  start_on_pty(p, {"TERM=" + hostile, std::string("TERMINFO=") + folder, "LC_ALL=C.UTF-8"});
+  answer_example_1(p);
+  fs::remove_all(folder);
+  EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0);
+  const std::string seen = without_carriage_returns(p.output);
+  EXPECT_EQ(seen.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
+  const std::string note = "vhfrange: no cursor addressing (TERM=d\\e]2;pwned\\a): the dialogue runs line by line\n";
+  EXPECT_EQ(seen.substr(0, note.size()), note);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "batch/utf8_text.h"
+#include "console/utf8_text.h"
 
 namespace vhf {
 namespace {

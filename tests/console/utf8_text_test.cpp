@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "batch/utf8_text.h"
+#include "console/utf8_text.h"
 
 using namespace vhf;
 using namespace std::string_literals;
