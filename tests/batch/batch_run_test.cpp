@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -315,9 +317,25 @@ TEST(BatchRun, EachRowGoesOutBeforeTheInputGoesOn) {
   EXPECT_EQ(lines_in(got), 3U);
 }
 
+namespace {
+
+// Whether the thread `tid` of this process sleeps (in a read, for a
+// thread that does nothing else that waits).
+bool thread_sleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && text.compare(name_end, 3, ") S") == 0;
+}
+
+}  // namespace
+
 // A read that fails after a good header loses rows: status 1, as for
 // rows that did not compute, with the reason; the rows before it stand.
-// A pseudo-terminal whose master closes fails its reader's read with EIO.
+// A pseudo-terminal whose master closes fails the read its reader waits
+// in with EIO.  (A read begun after the close finds the terminal hung up
+// and returns 0, the end of the input: the master closes only once the
+// reader waits.)
 TEST(BatchRun, AReadThatFailsAfterTheHeaderIsStatusOneWithAMessage) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -332,7 +350,9 @@ TEST(BatchRun, AReadThatFailsAfterTheHeaderIsStatusOneWithAMessage) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   BatchResult r;
+  std::atomic<pid_t> reader{0};
   std::thread run([&] {
+    reader = gettid();
     r = run_with({}, slave, out[1]);
     close(out[1]);
   });
@@ -341,6 +361,8 @@ TEST(BatchRun, AReadThatFailsAfterTheHeaderIsStatusOneWithAMessage) {
   // The row out says the reader has taken all there was: its next read
   // fails once the master has gone.
   std::string got = read_until_contains(out[0], good_row + ",both-higher,", std::chrono::seconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!thread_sleeps(reader) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   close(master);
   run.join();
   got += read_until_contains(out[0], "\n\n", std::chrono::seconds(1));  // to the end of the pipe
