@@ -16,7 +16,10 @@ Module['vhfBatchFiles'] = function (source, sink) {
     open: function () {},
     close: function () {},
     read: function (stream, buffer, offset, length) {
-      if ((pending === null || at === pending.length) && !ended) {
+      // Taken up again after the wait: the call that resumes must reach
+      // handleSleep as the one that waited did, to end the rewinding.
+      var resuming = Asyncify.state === Asyncify.State.Rewinding;
+      if (resuming || ((pending === null || at === pending.length) && !ended)) {
         Asyncify.handleSleep(function (wakeUp) {
           source.next().then(function (piece) {
             if (piece === null) ended = true;

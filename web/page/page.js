@@ -82,11 +82,24 @@
     if (waiter) waiter();
   });
 
-  // What the program has written and the widget has drawn, for tests.
-  const shown = {writes: 0, drawn: 0, sessions: 0, ended: 0};
+  // What the program has written and the widget has taken in, for tests
+  // and measurements: when the first write was in the widget's buffer
+  // (milliseconds from the navigation), and the time from each key to the
+  // first write after it (the echo).
+  const shown = {writes: 0, drawn: 0, sessions: 0, ended: 0, firstDrawnAt: null, echoMs: []};
+  let keyAt = null;
+  document.addEventListener('keydown', function () { if (keyAt === null) keyAt = performance.now(); }, true);
   function write(bytes) {
     shown.writes++;
-    term.write(bytes, function () { shown.drawn++; });
+    term.write(bytes, function () {
+      shown.drawn++;
+      const now = performance.now();
+      if (shown.firstDrawnAt === null) shown.firstDrawnAt = now;
+      if (keyAt !== null) {
+        shown.echoMs.push(now - keyAt);
+        keyAt = null;
+      }
+    });
   }
 
   const ended = document.getElementById('ended');

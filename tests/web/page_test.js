@@ -1,0 +1,460 @@
+// The web page in headless Chromium, held to the native program on a real
+// terminal: the page is served from its static folder over 127.0.0.1, and
+// each dialogue typed into its widget key by key is typed into the native
+// program in a tmux pane of 80 x 25 as well.  At each checkpoint the pane
+// is polled until it shows what the step waits for, and then the widget is
+// polled until its 25 rows and its cursor are the pane's exactly.  Then a
+// 10^4-row CSV through the page's batch form, both ways the page can write
+// the output, against the native --batch byte for byte; the form's usage
+// error; and no request outside the page's own origin.  Screenshots of the
+// first and the results screen go to the artefacts folder.
+//
+// node page_test.js WEB_FOLDER NATIVE_BUILD ARTEFACTS [BATCH_ROWS]
+// Exits 77 (skipped), saying why, where Chromium, puppeteer-core, tmux or
+// the native build is missing.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+const [webFolder, nativeBuild, artefacts, rowsArgument] = process.argv.slice(2);
+const batchRows = Number(rowsArgument || 10000);
+const nativeProgram = path.join(nativeBuild, 'app', 'vhfrange');
+const batchLinks = path.join(nativeBuild, 'tests', 'batch_links');
+const chromium = process.env.VHF_CHROMIUM || '/usr/bin/chromium';
+const waitMs = Number(process.env.VHF_WEB_WAIT_MS || 10000);
+
+function skip(reason) {
+  console.log('skipped: ' + reason);
+  process.exit(77);
+}
+
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (e) {
+  skip('puppeteer-core is not installed (npm ci in the source tree)');
+}
+if (!fs.existsSync(chromium)) skip(chromium + ' is missing (Debian package chromium)');
+if (childProcess.spawnSync('tmux', ['-V']).status !== 0) skip('tmux is missing');
+for (const needed of [nativeProgram, batchLinks]) {
+  if (!fs.existsSync(needed)) skip(needed + ' is missing (build the native preset default first)');
+}
+if (!fs.existsSync(path.join(webFolder, 'index.html'))) skip('no page in ' + webFolder);
+
+let failures = 0;
+function fail(what) {
+  failures++;
+  console.log('FAIL: ' + what);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` (async, returning a value or undefined) every 10 ms until it
+// gives a value; undefined when `waitMs` passed first.
+async function poll(probe) {
+  const deadline = Date.now() + waitMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined) return value;
+    if (Date.now() >= deadline) return undefined;
+    await sleep(10);
+  }
+}
+
+function screenText(s) {
+  return s.lines.map((l, i) => String(i + 1).padStart(2) + '|' + l).join('\n') + '\n   cursor ' + s.cursor;
+}
+
+// ------------------------------------------------------------ the server
+
+// The folder as a static site; every request is logged, to find any that
+// leaves the origin (those never reach it: the page's own log below).
+const mime = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+              '.wasm': 'application/wasm', '.txt': 'text/plain'};
+function serve() {
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const root = path.resolve(webFolder);
+    const file = path.join(root, path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error || !file.startsWith(root + path.sep)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': mime[path.extname(file)] || 'application/octet-stream'});
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ------------------------------------------------------ the native pane
+
+// The native program in a tmux pane of its own; after it ends the pane
+// stays with its last screen (cat holds it, reading nothing), and a file
+// says that it has ended.
+class NativePane {
+  constructor(work, n) {
+    this.socket = 'vhfweb' + process.pid + '-' + n;
+    this.done = path.join(work, 'done' + n);
+    this.conf = path.join(work, 'tmux.conf');
+    fs.writeFileSync(this.conf, 'set -g status off\nset -g history-limit 0\n');
+    const command = `exec env LC_ALL=C.UTF-8 bash -c '"$0"; echo $? >"$1"; exec cat >/dev/null' ` +
+                    `'${nativeProgram}' '${this.done}'`;
+    this.tmux('-f', this.conf, 'new-session', '-d', '-s', 'vhf', '-x', '80', '-y', '25', command);
+  }
+  tmux(...args) {
+    return childProcess.execFileSync('tmux', ['-L', this.socket, ...args], {encoding: 'utf8'});
+  }
+  keys(...keys) { this.tmux('send-keys', '-t', 'vhf', ...keys); }
+  screen() {
+    const lines = this.tmux('capture-pane', '-p', '-t', 'vhf').replace(/\n$/, '').split('\n')
+                      .map((l) => l.replace(/ +$/, ''));
+    while (lines.length < 25) lines.push('');
+    const [x, y] = this.tmux('display', '-p', '-t', 'vhf', '#{cursor_x},#{cursor_y}').trim().split(',');
+    return {lines: lines, cursor: x + ',' + y};
+  }
+  ended() { return fs.existsSync(this.done) && fs.readFileSync(this.done, 'utf8').trim() !== ''; }
+  close() {
+    try {
+      this.tmux('kill-server');
+    } catch (e) { /* gone already */ }
+  }
+}
+
+// ---------------------------------------------------------- the widget
+
+async function widgetScreen(page) {
+  return page.evaluate(() => {
+    if (!window.vhfPage) return null;
+    const buffer = window.vhfPage.term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < 25; i++) lines.push(buffer.getLine(buffer.viewportY + i).translateToString(true).replace(/ +$/, ''));
+    return {lines: lines, cursor: buffer.cursorX + ',' + buffer.cursorY};
+  });
+}
+
+// Keys as a person types them into the page: puppeteer's names for
+// Enter, Backspace, ArrowLeft, Escape; 'C-c' for Ctrl+C; text a key at a
+// time.  tmux's names for the same keys.
+const tmuxName = {Enter: 'Enter', Backspace: 'BSpace', ArrowLeft: 'Left', Escape: 'Escape', 'C-c': 'C-c'};
+async function typeInPage(page, key) {
+  if (key === 'C-c') {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+  } else if (key in tmuxName) {
+    await page.keyboard.press(key);
+  } else {
+    for (const c of key) await page.keyboard.press(c);
+  }
+}
+function typeInPane(pane, key) {
+  if (key in tmuxName) pane.keys(tmuxName[key]);
+  else pane.keys('-l', key);
+}
+
+// One step: `pageKeys` into the page alone (Enter for a new dialogue),
+// the keys into both, the pane polled until `ready` holds for its screen
+// (or it has ended, when `ready` is 'ended'), then the widget polled until
+// it shows the same.  Returns the screen, or null.
+async function step(page, pane, keys, ready, what, pageKeys = []) {
+  for (const key of pageKeys) await typeInPage(page, key);
+  for (const key of keys) {
+    typeInPane(pane, key);
+    await typeInPage(page, key);
+  }
+  const native = await poll(async () => {
+    if (ready === 'ended') return pane.ended() ? pane.screen() : undefined;
+    const s = pane.screen();
+    return ready(s) ? s : undefined;
+  });
+  if (native === undefined) {
+    fail(what + ': the native program never showed it; the pane:\n' + screenText(pane.screen()));
+    return null;
+  }
+  let last = null;
+  const same = await poll(async () => {
+    last = await widgetScreen(page);
+    return JSON.stringify(last) === JSON.stringify(native) ? true : undefined;
+  });
+  if (same === undefined) {
+    fail(what + ': the widget differs from the native screen\n--- native\n' + screenText(native) +
+         '\n--- widget\n' + screenText(last));
+    return null;
+  }
+  return native;
+}
+
+// The row the cursor stands on ends with `text` (the pane drops trailing
+// blanks, so a question's own trailing blank is left out of `text`).
+const cursorRowEnds = (text) => (s) => s.lines[Number(s.cursor.split(',')[1])].endsWith(text);
+
+async function sessionsEnded(page) { return page.evaluate(() => window.vhfPage.shown.ended); }
+
+// ---------------------------------------------------------------- tests
+
+const exampleOne = [['150', 'YES', '100', '50', '100', '6', '2', '1', '6', '2', '1', '0.5'],
+                    ['30 FEET? ENTER YES OR NO: ?', 'ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ?',
+                     'ENTER HEIGHT OF LOWER ANTENNA IN FEET: ?', 'ENTER TRANSMITTER POWER OUTPUT IN WATTS: ?',
+                     'TRANSMITTING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?', 'ENTER AS POSITIVE VALUE: ?',
+                     'IF NONE, ENTER 0 : ?', 'RECEIVING ANTENNA GAIN IN DB ABOVE ISOTROPIC: ?',
+                     'FOR LENGTH ACTUALLY USED: ?', 'IF NONE , ENTER 0 :?', 'SENSITIVITY FIGURE :?',
+                     'ENTER CHOICE (1 or 2): ?']];
+
+async function dialogues(page, work) {
+  let panes = 0;
+  const newPane = () => new NativePane(work, ++panes);
+
+  // Example 1 key by key: a screen after each answer, the results, the
+  // menu's quit and the closing screen.
+  let pane = newPane();
+  try {
+    if (!await step(page, pane, [], cursorRowEnds('ENTER FREQUENCY IN MHZ. ?'), 'the first screen')) return;
+    await page.screenshot({path: path.join(artefacts, 'first-screen.png')});
+    const [answers, questions] = exampleOne;
+    for (let i = 0; i < answers.length; i++) {
+      const s = await step(page, pane, [answers[i], 'Enter'], cursorRowEnds(questions[i]),
+                           'Example 1, after the answer ' + answers[i] + ' (' + (i + 1) + ')');
+      if (!s) return;
+    }
+    const results = await widgetScreen(page);
+    if (results.lines[13] !== 'RANGE WITH 50% RELIABILITY IS 115.3 MILES') {
+      fail('Example 1: row 14 of the results is ' + JSON.stringify(results.lines[13]));
+    }
+    await page.screenshot({path: path.join(artefacts, 'results-screen.png')});
+    if (!await step(page, pane, ['2', 'Enter'], 'ended', 'the closing screen')) return;
+    if (await sessionsEnded(page) !== 1) fail('the quit did not end the dialogue in the page');
+    if (await page.$eval('#ended', (e) => e.hidden)) fail('no new-dialogue button after the end');
+  } finally {
+    pane.close();
+  }
+
+  // Enter after the end: a new dialogue, whose first screen is a fresh
+  // program's; then the line editor's keys and the break key.
+  pane = newPane();
+  try {
+    if (!await step(page, pane, [], cursorRowEnds('ENTER FREQUENCY IN MHZ. ?'), 'a new dialogue by Enter',
+                    ['Enter'])) {
+      return;
+    }
+    const edits = [[['1500'], '? 1500'], [['Backspace'], '? 150'], [['ArrowLeft'], '? 15'],
+                   [['7'], '? 157'], [['Escape'], '?'], [['150', 'Enter'], 'ENTER YES OR NO: ?'],
+                   [['N', 'Backspace', 'YES', 'Enter'], 'IN FEET: ?'], [['10'], 'IN FEET: ? 10']];
+    for (const [keys, shows] of edits) {
+      if (!await step(page, pane, keys, cursorRowEnds(shows), 'editing: ' + keys.join(' '))) return;
+    }
+    if (!await step(page, pane, ['C-c'], 'ended', 'Ctrl+C')) return;
+    if (await sessionsEnded(page) !== 2) fail('Ctrl+C did not end the dialogue in the page');
+  } finally {
+    pane.close();
+  }
+
+  // The button after the break key; a fault (a power of 0) ends the
+  // dialogue with its report; Enter starts another.
+  pane = newPane();
+  try {
+    await page.click('#again');
+    if (!await step(page, pane, [], cursorRowEnds('ENTER FREQUENCY IN MHZ. ?'), 'a new dialogue by the button')) {
+      return;
+    }
+    const keys = [];
+    for (const a of ['150', 'YES', '100', '50', '0']) keys.push(a, 'Enter');
+    if (!await step(page, pane, keys, 'ended', 'the fault report')) return;
+    const report = await widgetScreen(page);
+    if (!report.lines.some((l) => l.startsWith('Error '))) fail('the fault report is not shown:\n' + screenText(report));
+    if (await sessionsEnded(page) !== 3) fail('the fault did not end the dialogue in the page');
+  } finally {
+    pane.close();
+  }
+  pane = newPane();
+  try {
+    if (!await step(page, pane, [], cursorRowEnds('ENTER FREQUENCY IN MHZ. ?'), 'a new dialogue after the fault',
+                    ['Enter'])) {
+      return;
+    }
+  } finally {
+    pane.close();
+  }
+
+  // Keystroke to echo, each key after the last one's echo: from the key's
+  // event to its echo in the widget's buffer (the paint follows at the
+  // next frame).
+  await page.evaluate(() => { window.vhfPage.shown.echoMs = []; });
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press(String(i % 10));
+    const shows = await poll(async () => (await page.evaluate((n) => window.vhfPage.shown.echoMs.length > n, i)) || undefined);
+    if (!shows) {
+      fail('no echo of key ' + (i + 1));
+      return;
+    }
+  }
+  const echo = (await page.evaluate(() => window.vhfPage.shown.echoMs)).sort((a, b) => a - b);
+  console.log(`keystroke to echo: median ${echo[echo.length >> 1].toFixed(1)} ms, ` +
+              `largest ${echo[echo.length - 1].toFixed(1)} ms (${echo.length} keys)`);
+  // The same measure on a key whose answer is known: a lone Escape is
+  // acted on once 50 ms have passed with no byte after it.
+  await page.keyboard.press('Escape');
+  const escape = await poll(async () => {
+    const times = await page.evaluate(() => window.vhfPage.shown.echoMs);
+    return times.length > echo.length ? times[times.length - 1] : undefined;
+  });
+  if (escape === undefined || escape < 50 || escape > 50 + waitMs / 10) {
+    fail('a lone Escape was acted on ' + escape + ' ms after the key, not just after 50 ms');
+  } else {
+    console.log(`a lone Escape: ${escape.toFixed(1)} ms to the cleared answer`);
+  }
+}
+
+// The page's batch form on `file`; the output (a string), the counts and
+// the text shown.  `picker`: the output goes to a file of the origin's
+// private file system through the save picker's API, in place of a Blob.
+async function pageBatch(page, file, form, picker) {
+  await page.evaluate(async (form, picker) => {
+    document.getElementById('batch-format').value = form.format || 'csv';
+    document.getElementById('batch-km').checked = !!form.km;
+    document.getElementById('batch-delimiter').value = form.delimiter || ',';
+    document.getElementById('batch-keep').value = form.keep || '';
+    window.vhfLastBatch = null;
+    if (picker) {
+      const root = await navigator.storage.getDirectory();
+      window.vhfSaved = null;
+      window.showSaveFilePicker = async (options) => {
+        window.vhfSaved = await root.getFileHandle(options.suggestedName, {create: true});
+        return window.vhfSaved;
+      };
+    } else {
+      window.showSaveFilePicker = undefined;
+    }
+  }, form, picker);
+  const input = await page.$('#batch-file');
+  await input.uploadFile(file);
+  await page.click('#batch-run');
+  const done = await poll(async () => (await page.evaluate(() => window.vhfLastBatch !== null)) || undefined);
+  if (!done) return null;
+  return page.evaluate(async () => {
+    const last = window.vhfLastBatch;
+    let output = null;
+    if (last.blob) output = await last.blob.text();
+    else if (window.vhfSaved) output = await (await window.vhfSaved.getFile()).text();
+    return {status: last.status, rows: last.rows, errors: last.errors, sink: last.sink, output: output,
+            shown: document.getElementById('batch-result').textContent,
+            progress: document.getElementById('batch-progress').value};
+  });
+}
+
+async function batches(page, work) {
+  const links = path.join(work, 'links.csv');
+  fs.writeFileSync(links, childProcess.execFileSync(batchLinks, ['20261226', String(batchRows)]));
+  // One row that cannot be computed (a power of 0) among them, for the
+  // count of rows with an error.
+  const withError = path.join(work, 'links-with-error.csv');
+  const lines = fs.readFileSync(links, 'utf8').split('\n');
+  lines.splice(2, 0, '150,100,50,0,6,2,1,6,2,1,0.5');
+  fs.writeFileSync(withError, lines.join('\n'));
+
+  // The counts the page must show, from the native JSON Lines: a row has
+  // an error where its error field is not null.
+  const nativeCounts = (file) => {
+    const run = childProcess.spawnSync(nativeProgram, ['--batch', '--format=json', file], {maxBuffer: 1 << 28});
+    const rows = run.stdout.toString('utf8').split('\n').filter((l) => l !== '');
+    return {rows: rows.length, errors: rows.filter((l) => !l.endsWith('"error":null}')).length};
+  };
+  const runs = [
+    {file: links, form: {}, args: [], picker: false, ...nativeCounts(links)},
+    {file: withError, form: {format: 'json', km: true}, args: ['--format=json', '--km'], picker: true,
+     ...nativeCounts(withError)},
+  ];
+  if (runs[0].rows !== batchRows || runs[1].errors !== runs[0].errors + 1) {
+    fail('the native counts are not what the files hold: ' + JSON.stringify(runs.map((r) => [r.rows, r.errors])));
+  }
+  for (const run of runs) {
+    const label = 'the page\'s batch ' + (run.args.join(' ') || 'CSV') + (run.picker ? ' to a file' : ' to a Blob');
+    const native = childProcess.spawnSync(nativeProgram, ['--batch', ...run.args, run.file], {maxBuffer: 1 << 28});
+    const started = Date.now();
+    const got = await pageBatch(page, run.file, run.form, run.picker);
+    const ms = Date.now() - started;
+    if (got === null) {
+      fail(label + ': no end in ' + waitMs + ' ms');
+      continue;
+    }
+    console.log(`${label}: ${run.rows} rows, ${native.stdout.length} bytes in ${ms} ms; "${got.shown}"`);
+    if (got.output !== native.stdout.toString('utf8')) fail(label + ': the output differs from vhfrange --batch');
+    if (got.status !== native.status) fail(label + ': status ' + got.status + ', native ' + native.status);
+    if (got.rows !== run.rows || got.errors !== run.errors) {
+      fail(label + ': counts ' + got.rows + '/' + got.errors + ', wanted ' + run.rows + '/' + run.errors);
+    }
+    if (got.sink !== (run.picker ? 'file' : 'blob')) fail(label + ': the output went to a ' + got.sink);
+    if (got.progress !== 1) fail(label + ': the progress bar stands at ' + got.progress);
+    const counts = run.rows + ' rows, ' + run.errors + (run.errors === 1 ? ' with an error' : ' with errors');
+    if (!got.shown.startsWith(counts)) fail(label + ': the page says "' + got.shown + '", not the counts');
+  }
+
+  // A usage error is shown as the program's message, and nothing is
+  // offered to download.
+  const native = childProcess.spawnSync(nativeProgram, ['--batch', '--delimiter=1', links]);
+  const got = await pageBatch(page, links, {delimiter: '1'}, false);
+  const message = native.stderr.toString('utf8').split('\n')[0].trim();
+  if (got === null) {
+    fail('the usage error: no end');
+  } else {
+    if (got.status !== 2 || got.shown !== message) fail('the usage error: "' + got.shown + '", native "' + message + '"');
+    if (!await page.$eval('#batch-download', (e) => e.hidden)) fail('the usage error: a download is offered');
+  }
+}
+
+async function main() {
+  fs.mkdirSync(artefacts, {recursive: true});
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vhf-web-'));
+  const server = await serve();
+  const origin = 'http://127.0.0.1:' + server.address().port;
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true,
+    // No sandbox when run as root (a CI container), and no background
+    // traffic of the browser's own, which is not the page's.
+    args: ['--no-sandbox', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1024, height: 768});
+    const outside = [];
+    page.on('request', (r) => {
+      if (!r.url().startsWith(origin + '/') && !r.url().startsWith('blob:' + origin + '/') &&
+          !r.url().startsWith('data:')) {
+        outside.push(r.url());
+      }
+    });
+    page.on('pageerror', (e) => fail('the page threw: ' + e.message));
+    page.on('console', (m) => { if (m.type() === 'error') fail('the page logged an error: ' + m.text()); });
+    await page.goto(origin + '/', {waitUntil: 'load'});
+    const first = await poll(async () => (await page.evaluate(() => window.vhfPage && window.vhfPage.shown.firstDrawnAt)) || undefined);
+    console.log('navigation to the first screen: ' + (first ? first.toFixed(0) + ' ms' : 'never'));
+    await dialogues(page, work);
+    await batches(page, work);
+    // Again with the files in the browser's cache.
+    await page.reload({waitUntil: 'load'});
+    const again = await poll(async () => (await page.evaluate(() => window.vhfPage && window.vhfPage.shown.firstDrawnAt)) || undefined);
+    console.log('navigation to the first screen, reloaded: ' + (again ? again.toFixed(0) + ' ms' : 'never'));
+    if (outside.length > 0) fail('requests outside the origin: ' + outside.join(' '));
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+  if (failures > 0) {
+    console.log(failures + ' failure(s)');
+    process.exit(1);
+  }
+  console.log('the page: every check passed; screenshots in ' + artefacts);
+}
+
+main().catch((e) => {
+  console.log('FAIL: ' + (e && e.stack || e));
+  process.exit(1);
+});
