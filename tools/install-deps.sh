@@ -2,20 +2,23 @@
 # Installs the Debian packages that are missing for one purpose:
 #
 #   tools/install-deps.sh build   what building the program needs
+#   tools/install-deps.sh web     what building the web page needs
 #   tools/install-deps.sh test    that, and what the tests, sanitizers,
-#                                 fuzzers and benchmarks need (the default)
+#                                 fuzzers, benchmarks and the page's
+#                                 browser tests need (the default)
 set -euo pipefail
 purpose=${1:-test}
 
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
 test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
       groff-base dpkg-dev file lintian screen
-      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten ncurses-term
+      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten chromium ncurses-term
       python3 python3-numpy python3-venv python3-setuptools python3-wheel)
 case $purpose in
   build) needed=("${build[@]}") ;;
+  web) needed=("${build[@]}" emscripten) ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|web|test]" >&2; exit 2 ;;
 esac
 
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -32,14 +35,15 @@ install_missing() {
 }
 install_missing "${needed[@]}"
 
-# The wasm build's programs run under Node.js 18 or later.  A machine that
-# has its own Node.js (another vendor's package, whose npm conflicts with
-# Debian's) keeps it; Debian's is installed only where there is none.
-if [[ $purpose == test ]]; then
+# The wasm build's programs run under Node.js 18 or later, and npm installs
+# the page's terminal widget.  A machine that has its own Node.js (another
+# vendor's package, whose npm conflicts with Debian's) keeps it; Debian's
+# is installed only where there is none.
+if [[ $purpose == test || $purpose == web ]]; then
   command -v node >/dev/null && command -v npm >/dev/null || install_missing nodejs npm
   node_major=$(node -p 'process.versions.node.split(".")[0]')
   if ((node_major < 18)); then
-    echo "Node.js $(node --version) is too old for the wasm build's tests: 18 or later is needed" >&2
+    echo "Node.js $(node --version) is too old for the wasm build: 18 or later is needed" >&2
     exit 1
   fi
 fi
