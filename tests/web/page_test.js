@@ -15,6 +15,7 @@
 'use strict';
 
 const childProcess = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -341,12 +342,29 @@ async function pageBatch(page, file, form, picker) {
   return page.evaluate(async () => {
     const last = window.vhfLastBatch;
     let output = null;
-    if (last.blob) output = await last.blob.text();
-    else if (window.vhfSaved) output = await (await window.vhfSaved.getFile()).text();
-    return {status: last.status, rows: last.rows, errors: last.errors, sink: last.sink, output: output,
+    if (last.blob) output = last.blob;
+    else if (window.vhfSaved) output = await window.vhfSaved.getFile();
+    // The output's SHA-256 and size come back, not its bytes, which may be
+    // hundreds of megabytes; the bytes are asked for when they differ.
+    window.vhfOutput = output;
+    const digest = output ? await crypto.subtle.digest('SHA-256', await output.arrayBuffer()) : null;
+    return {status: last.status, rows: last.rows, errors: last.errors, sink: last.sink,
+            size: output ? output.size : null,
+            sha256: digest ? Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('') : null,
             shown: document.getElementById('batch-result').textContent,
             progress: document.getElementById('batch-progress').value};
   });
+}
+
+// The first line where the page's output and `expected` (a Buffer) part.
+async function firstDifference(page, expected) {
+  const got = await page.evaluate(async () => window.vhfOutput.text());
+  const want = expected.toString('utf8').split('\n');
+  const lines = got.split('\n');
+  for (let i = 0; i < Math.max(want.length, lines.length); i++) {
+    if (lines[i] !== want[i]) return `line ${i + 1}:\n  page   ${lines[i]}\n  native ${want[i]}`;
+  }
+  return 'none';
 }
 
 async function batches(page, work) {
@@ -359,12 +377,18 @@ async function batches(page, work) {
   lines.splice(2, 0, '150,100,50,0,6,2,1,6,2,1,0.5');
   fs.writeFileSync(withError, lines.join('\n'));
 
-  // The counts the page must show, from the native JSON Lines: a row has
-  // an error where its error field is not null.
+  // The counts the page must show, from the native CSV: the error is the
+  // last field, empty where the row was computed (a message that holds
+  // the delimiter is quoted, so it never ends in one).
   const nativeCounts = (file) => {
-    const run = childProcess.spawnSync(nativeProgram, ['--batch', '--format=json', file], {maxBuffer: 1 << 28});
-    const rows = run.stdout.toString('utf8').split('\n').filter((l) => l !== '');
-    return {rows: rows.length, errors: rows.filter((l) => !l.endsWith('"error":null}')).length};
+    const out = childProcess.spawnSync(nativeProgram, ['--batch', file], {maxBuffer: 2 ** 32}).stdout;
+    let rows = -1;  // the header
+    let errors = 0;
+    for (let at = out.indexOf(10); at >= 0; at = out.indexOf(10, at + 1)) {
+      rows++;
+      if (rows > 0 && out[at - 1] !== 0x2c) errors++;
+    }
+    return {rows: rows, errors: errors};
   };
   const runs = [
     {file: links, form: {}, args: [], picker: false, ...nativeCounts(links)},
@@ -376,7 +400,8 @@ async function batches(page, work) {
   }
   for (const run of runs) {
     const label = 'the page\'s batch ' + (run.args.join(' ') || 'CSV') + (run.picker ? ' to a file' : ' to a Blob');
-    const native = childProcess.spawnSync(nativeProgram, ['--batch', ...run.args, run.file], {maxBuffer: 1 << 28});
+    const native = childProcess.spawnSync(nativeProgram, ['--batch', ...run.args, run.file], {maxBuffer: 2 ** 32});
+    const sha256 = crypto.createHash('sha256').update(native.stdout).digest('hex');
     const started = Date.now();
     const got = await pageBatch(page, run.file, run.form, run.picker);
     const ms = Date.now() - started;
@@ -385,7 +410,10 @@ async function batches(page, work) {
       continue;
     }
     console.log(`${label}: ${run.rows} rows, ${native.stdout.length} bytes in ${ms} ms; "${got.shown}"`);
-    if (got.output !== native.stdout.toString('utf8')) fail(label + ': the output differs from vhfrange --batch');
+    if (got.sha256 !== sha256 || got.size !== native.stdout.length) {
+      fail(label + ': the output (' + got.size + ' bytes) differs from vhfrange --batch (' + native.stdout.length +
+           ' bytes); the first difference: ' + (got.size < 2 ** 26 ? await firstDifference(page, native.stdout) : '?'));
+    }
     if (got.status !== native.status) fail(label + ': status ' + got.status + ', native ' + native.status);
     if (got.rows !== run.rows || got.errors !== run.errors) {
       fail(label + ': counts ' + got.rows + '/' + got.errors + ', wanted ' + run.rows + '/' + run.errors);
