@@ -6,7 +6,8 @@
 // polled until its 25 rows and its cursor are the pane's exactly.  Then a
 // 10^4-row CSV through the page's batch form, both ways the page can write
 // the output, against the native --batch byte for byte; the form's usage
-// error; and no request outside the page's own origin.  Screenshots of the
+// error; no request outside the page's own origin, and none at all once
+// the page has loaded (the rest runs offline).  Screenshots of the
 // first and the results screen go to the artefacts folder.
 //
 // node page_test.js WEB_FOLDER NATIVE_BUILD ARTEFACTS [BATCH_ROWS]
@@ -218,6 +219,9 @@ async function dialogues(page, work) {
   let pane = newPane();
   try {
     if (!await step(page, pane, [], cursorRowEnds('ENTER FREQUENCY IN MHZ. ?'), 'the first screen')) return;
+    // Loaded, the page needs the network no more: everything after this,
+    // new dialogues and batch runs included, runs offline.
+    await page.setOfflineMode(true);
     await page.screenshot({path: path.join(artefacts, 'first-screen.png')});
     const [answers, questions] = exampleOne;
     for (let i = 0; i < answers.length; i++) {
@@ -369,13 +373,16 @@ async function firstDifference(page, expected) {
 
 async function batches(page, work) {
   const links = path.join(work, 'links.csv');
-  fs.writeFileSync(links, childProcess.execFileSync(batchLinks, ['20261226', String(batchRows)]));
+  const linksFd = fs.openSync(links, 'w');
+  childProcess.spawnSync(batchLinks, ['20261226', String(batchRows)], {stdio: ['ignore', linksFd, 'inherit']});
+  fs.closeSync(linksFd);
   // One row that cannot be computed (a power of 0) among them, for the
   // count of rows with an error.
   const withError = path.join(work, 'links-with-error.csv');
-  const lines = fs.readFileSync(links, 'utf8').split('\n');
-  lines.splice(2, 0, '150,100,50,0,6,2,1,6,2,1,0.5');
-  fs.writeFileSync(withError, lines.join('\n'));
+  const table = fs.readFileSync(links);
+  const second = table.indexOf(10, table.indexOf(10) + 1) + 1;
+  fs.writeFileSync(withError, Buffer.concat([table.subarray(0, second), Buffer.from('150,100,50,0,6,2,1,6,2,1,0.5\n'),
+                                             table.subarray(second)]));
 
   // The counts the page must show, from the native CSV: the error is the
   // last field, empty where the row was computed (a message that holds
@@ -459,6 +466,7 @@ async function main() {
       }
     });
     page.on('pageerror', (e) => fail('the page threw: ' + e.message));
+    page.on('requestfailed', (r) => fail('a request failed: ' + r.url() + ' ' + r.failure().errorText));
     page.on('console', (m) => { if (m.type() === 'error') fail('the page logged an error: ' + m.text()); });
     await page.goto(origin + '/', {waitUntil: 'load'});
     const first = await poll(async () => (await page.evaluate(() => window.vhfPage && window.vhfPage.shown.firstDrawnAt)) || undefined);
@@ -466,6 +474,7 @@ async function main() {
     await dialogues(page, work);
     await batches(page, work);
     // Again with the files in the browser's cache.
+    await page.setOfflineMode(false);
     await page.reload({waitUntil: 'load'});
     const again = await poll(async () => (await page.evaluate(() => window.vhfPage && window.vhfPage.shown.firstDrawnAt)) || undefined);
     console.log('navigation to the first screen, reloaded: ' + (again ? again.toFixed(0) + ' ms' : 'never'));

@@ -16,6 +16,28 @@
   };
   const fontFamily = '"DejaVu Sans Mono", "Liberation Mono", Consolas, Menlo, monospace';
 
+  // The program's code is fetched and compiled once, for the dialogue's
+  // module and the batch runs' alike: once the page has loaded it needs
+  // nothing more from the network.  (Read whole, not compiled as it
+  // streams in, which needs the server to say application/wasm.)
+  const code = fetch('vhfrange.wasm').then(function (response) {
+    if (!response.ok) throw new Error('vhfrange.wasm: ' + response.status);
+    return response.arrayBuffer();
+  }).then(function (bytes) { return WebAssembly.compile(bytes); });
+  function makeModule(page) {
+    return createVhfrange({
+      vhfPage: page,
+      instantiateWasm: function (imports, receive) {
+        code.then(function (module) { return WebAssembly.instantiate(module, imports); })
+            .then(function (instance) { receive(instance); }, failed);
+        return {};
+      },
+    });
+  }
+  function failed(error) {
+    document.getElementById('failed').textContent = 'The program could not be loaded: ' + error;
+  }
+
   const term = new Terminal({
     cols: columns, rows: rows, scrollback: 0, convertEol: true, screenReaderMode: true,
     theme: palette, fontFamily: fontFamily, cursorStyle: 'underline', cursorBlink: true,
@@ -112,7 +134,7 @@
     typed = [];
     ended.hidden = true;
     if (dialogueModule === null) {
-      dialogueModule = await createVhfrange({vhfPage: {awaitKeyBytes: awaitKeyBytes, write: write}});
+      dialogueModule = await makeModule({awaitKeyBytes: awaitKeyBytes, write: write});
     }
     shown.sessions++;
     term.focus();
@@ -208,7 +230,7 @@
       runButton.disabled = false;
       return;
     }
-    if (batchModule === null) batchModule = await createVhfrange({vhfPage: {}});
+    if (batchModule === null) batchModule = await makeModule({});
     const file = chosen;
     const reader = file.stream().getReader();
     let read = 0;
