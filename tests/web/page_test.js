@@ -387,22 +387,35 @@ async function batches(page, work) {
   // The counts the page must show, from the native CSV: the error is the
   // last field, empty where the row was computed (a message that holds
   // the delimiter is quoted, so it never ends in one).
-  const nativeCounts = (file) => {
-    const out = childProcess.spawnSync(nativeProgram, ['--batch', file], {maxBuffer: 2 ** 32}).stdout;
+  const nativeCounts = (file, args = []) => {
+    const out = childProcess.spawnSync(nativeProgram, ['--batch', ...args, file], {maxBuffer: 2 ** 32}).stdout;
+    const given = args.find((a) => a.startsWith('--delimiter='));
+    const delimiter = given ? given.charCodeAt(12) : 0x2c;
     let rows = -1;  // the header
     let errors = 0;
     for (let at = out.indexOf(10); at >= 0; at = out.indexOf(10, at + 1)) {
       rows++;
-      if (rows > 0 && out[at - 1] !== 0x2c) errors++;
+      if (rows > 0 && out[at - 1] !== delimiter) errors++;
     }
     return {rows: rows, errors: errors};
   };
+  // Columns of one's own by --keep, each name of the form's list, and a
+  // delimiter of one's own, on a few hand-made rows.
+  const kept = path.join(work, 'kept.csv');
+  const header = ['name', 'frequency_mhz', 'higher_ft', 'lower_ft', 'power_w', 'tx_gain_dbi', 'tx_line_loss_db',
+                  'tx_extra_loss_db', 'rx_gain_dbi', 'rx_line_loss_db', 'rx_extra_loss_db', 'required_uv', 'site'];
+  fs.writeFileSync(kept, header.join(';') + '\n' +
+                   '"Hill; north";150;100;50;100;6;2;1;6;2;1;0.5;A\n' +
+                   'Mast 2;150;100;50;0;6;2;1;6;2;1;0.5;"B ""2"""\n');
+  const keep = ['--delimiter=;', '--keep=name', '--keep=site'];
   const runs = [
+    {file: kept, form: {delimiter: ';', keep: 'name, site'}, args: keep, picker: false, ...nativeCounts(kept, keep)},
     {file: links, form: {}, args: [], picker: false, ...nativeCounts(links)},
     {file: withError, form: {format: 'json', km: true}, args: ['--format=json', '--km'], picker: true,
      ...nativeCounts(withError)},
   ];
-  if (runs[0].rows !== batchRows || runs[1].errors !== runs[0].errors + 1) {
+  if (runs[0].rows !== 2 || runs[0].errors !== 1 || runs[1].rows !== batchRows ||
+      runs[2].errors !== runs[1].errors + 1) {
     fail('the native counts are not what the files hold: ' + JSON.stringify(runs.map((r) => [r.rows, r.errors])));
   }
   for (const run of runs) {

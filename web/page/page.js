@@ -178,8 +178,10 @@
     if (document.getElementById('batch-km').checked) args.push('--km');
     const delimiter = document.getElementById('batch-delimiter').value;
     if (delimiter !== ',') args.push('--delimiter=' + delimiter);
-    const keep = document.getElementById('batch-keep').value.trim();
-    if (keep !== '') args.push('--keep=' + keep);
+    // Each name of the list is a --keep of its own.
+    for (const name of document.getElementById('batch-keep').value.split(',')) {
+      if (name.trim() !== '') args.push('--keep=' + name.trim());
+    }
     return args;
   }
 
