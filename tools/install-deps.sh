@@ -16,7 +16,7 @@ test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
       python3 python3-numpy python3-venv python3-setuptools python3-wheel)
 case $purpose in
   build) needed=("${build[@]}") ;;
-  web) needed=("${build[@]}" emscripten) ;;
+  web) needed=("${build[@]}" emscripten python3) ;;
   test) needed=("${build[@]}" "${test[@]}") ;;
   *) echo "usage: $0 [build|web|test]" >&2; exit 2 ;;
 esac
