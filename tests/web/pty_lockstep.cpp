@@ -82,7 +82,7 @@ long reads_made(pid_t pid) {
 bool waits_for_ever(pid_t pid) {
   const std::string call = proc_file(pid, "syscall");
   char* at = nullptr;
-  const long number = std::strtol(call.c_str(), &at, 10);
+  [[maybe_unused]] const long number = std::strtol(call.c_str(), &at, 10);
   unsigned long long argument[3] = {};
   for (unsigned long long& a : argument) a = std::strtoull(at, &at, 16);
 #if defined(__x86_64__)
