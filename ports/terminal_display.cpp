@@ -88,6 +88,7 @@ void TerminalDisplay::show(const Screen& screen, std::span<const Change> changes
 void TerminalDisplay::hand_back(const Screen& screen) {
   std::string out = stale ? render_repaint(view, screen, view.size) : std::string();
   out += render_hand_back(view, screen);
+  out += render_line_end(view);
   write_for_at_most(fd, out.data(), out.size(), hand_back_wait_ms);
 }
 

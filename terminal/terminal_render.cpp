@@ -336,6 +336,13 @@ std::string render_hand_back(TerminalView& view, const Screen& screen) {
   return out;
 }
 
+std::string render_line_end(TerminalView& view) {
+  if (view.cursor_row == 0 || view.cursor_column <= 1) return {};
+  view.cursor_row = std::min(view.cursor_row + 1, view.size.rows);
+  view.cursor_column = 1;
+  return view.line_feed == LineFeed::Unknown ? "\x1b" "E" : "\r\n";
+}
+
 std::string_view render_mode_reset() {
   // The scroll region's reset homes the cursor: save and restore it
   // around.  The ASCII set again, in case the crash came between box lines.

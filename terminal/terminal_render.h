@@ -75,6 +75,15 @@ std::string render_repaint(TerminalView& view, const Screen& screen, TerminalSiz
 // the model's cursor.  Empty when the terminal was never taken over.
 std::string render_hand_back(TerminalView& view, const Screen& screen);
 
+// At the program's end, after render_hand_back: the line end that puts the
+// cursor at the start of a line when it is not, so that what the shell
+// writes next (its prompt) starts a line of its own, as after any program.
+// CR LF, or NEL where the output settings may turn CR or LF into something
+// else; on the terminal's last line it scrolls the screen by one, as any
+// line end there does.  Empty at column 1, or with the cursor not known.
+// (Not at a stop: the shell starts a line of its own for its report.)
+std::string render_line_end(TerminalView& view);
+
 // The modes that the renderer changes, put back without a screen to draw:
 // what a crash can still send.  The cursor is shown where it stands, and a
 // line end follows so that the shell's words start a line of their own.

@@ -59,8 +59,11 @@ struct Vt {
     if (past_edge) faults.push_back(std::string(what) + " from the column after writing the last one");
   }
 
+  // A line end scrolls at the bottom only once the terminal is handed
+  // back (autowrap on again, the whole screen one region): while the
+  // renderer has it, a scroll must be an IND it chose.
   void down_one(bool may_scroll) {
-    if (row == bottom && may_scroll) scroll_up();
+    if (row == bottom && (may_scroll || autowrap)) scroll_up();
     else if (row == bottom || row == rows) faults.push_back("line feed at the bottom margin");
     else ++row;
   }
@@ -163,6 +166,11 @@ struct Vt {
         i = j + 1;
       } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'D') {
         down_one(true);
+        i += 2;
+      } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'E') {
+        down_one(true);  // NEL: IND and then the first column
+        column = 1;
+        past_edge = false;
         i += 2;
       } else if (b < 0x20 || b == 0x7F) {
         control(b);
@@ -475,6 +483,77 @@ TEST(TerminalRender, HandBackLeavesTheLastScreenAndTheUsualModes) {
 
   TerminalView untouched;
   EXPECT_EQ(render_hand_back(untouched, Screen{}), "");  // never taken over: nothing to undo
+}
+
+// At the end the shell writes its prompt where the cursor stands: when it
+// is not at the start of a line, the hand-back ends that line (on the last
+// row that scrolls the screen by one, as any line end there does).  The
+// closing screen already leaves it at the start of row 11.  Before, the
+// prompt went on after "? 12".  With output settings that may turn CR and
+// LF into something else, the line end is NEL.
+TEST(TerminalDisplay, TheHandBackEndsAnOpenLine) {
+  struct Case {
+    const char* name;
+    int row;  // where the question is printed
+    const char* reply;
+    bool closing_screen;
+    LineFeed line_feed;
+    int terminal_rows;
+    int row_after;
+  };
+  const Case cases[] = {
+      {"a reply typed", 5, "12", false, LineFeed::Returns, 25, 6},
+      {"a question unanswered", 5, "", false, LineFeed::DownOnly, 25, 6},
+      {"on the scrolling area's last row", 24, "7", false, LineFeed::Returns, 25, 25},
+      {"on the terminal's last row", 24, "7", false, LineFeed::Returns, 24, 24},
+      {"settings not known", 9, "3", false, LineFeed::Unknown, 25, 10},
+      {"settings not known, on the terminal's last row", 24, "3", false, LineFeed::Unknown, 24, 24},
+      {"the closing screen", 5, "", true, LineFeed::Returns, 25, 11},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Datagrams socket;
+    ASSERT_GE(socket.writer(), 0);
+    TerminalDisplay display(socket.writer());
+    display.view.line_feed = k.line_feed;
+    display.view.size = TerminalSize{k.terminal_rows, 80};
+    MemoryWorld no_keys;
+    MemoryPort keyboard(no_keys);
+    Console c(keyboard, display);
+    clear_screen(c);
+    print_text(c, "TOP");
+    locate(c, k.row, 1);
+    print_text(c, "ENTER FREQUENCY IN MHZ. ? ");
+    set_cursor_visible(c, true);
+    put_chars(c, k.reply);
+    flush_changes(c);
+    if (k.closing_screen) {
+      set_cursor_visible(c, false);
+      locate(c, 10, 25);
+      print_text(c, "\xF0\xF0\xF0 PROGRAM COMPLETED \xF0\xF0\xF0");
+      end_line(c);
+    }
+    Vt vt(k.terminal_rows, 80, U'#', k.line_feed);
+    for (const std::string& w : socket.received()) vt.feed(w);
+    close_screen(c);
+    const std::vector<std::string> hand_back = socket.received();
+    ASSERT_EQ(hand_back.size(), 1u) << "the hand-back in one write";
+    vt.feed(hand_back[0]);
+    EXPECT_EQ(vt.faults, std::vector<std::string>{});
+    EXPECT_EQ(vt.row, k.row_after);
+    EXPECT_EQ(vt.column, 1);
+    // The last screen stays, moved up a line by a line end on the
+    // terminal's last row; the shell's line below it is blank.
+    const bool scrolled = k.row == k.terminal_rows;
+    const std::string question = "ENTER FREQUENCY IN MHZ. ? " + std::string(k.reply);
+    if (!k.closing_screen) {
+      const auto& shown = vt.cells[static_cast<std::size_t>(k.row - (scrolled ? 2 : 1))];
+      EXPECT_EQ(std::u32string(shown.begin(), shown.begin() + static_cast<long>(question.size())),
+                std::u32string(question.begin(), question.end()));
+      EXPECT_EQ(vt.cells[static_cast<std::size_t>(k.row_after - 1)], std::vector<char32_t>(80, U' '));
+      EXPECT_EQ(vt.cells[0][0], scrolled ? U' ' : U'T');
+    }
+  }
 }
 
 // A terminal's view with the cursor at (row, column) (0: not known), row

@@ -50,8 +50,11 @@ tty_keys 7
 # last screen left standing.
 tty_keys C-c
 expect_end 0 "Ctrl+C"
-[[ $(tty_line 1) == "$title1" && $(tty_line 5) == "$prompt 7"* ]] ||
+[[ $(tty_line 1) == "$title1" && $(tty_line 5) == "$prompt 7" ]] ||
   tty_fail "Ctrl+C: the last screen did not stay"
+# The shell's prompt starts a line of its own: the hand-back ended the
+# line that the cursor stood on.
+tty_wait "the shell's prompt below the reply (Ctrl+C)" tty_line_is 6 '$'
 
 # ------------------------------------------- terminating signals
 
@@ -122,6 +125,25 @@ start_as_term() {
   TTY_PROGRAM=$program
 }
 
+# The end of the answers on a full-screen terminal (standard input a
+# file): the shell's prompt below the question that got no answer.
+printf '150\nYES\n' >"$TTY_WORK/two_answers"
+printf '#!/bin/sh\nexec "%s" <"%s"\n' "$TTY_PROGRAM" "$TTY_WORK/two_answers" >"$TTY_WORK/from_file"
+chmod +x "$TTY_WORK/from_file"
+program=$TTY_PROGRAM
+TTY_PROGRAM=$TTY_WORK/from_file
+tty_start
+TTY_PROGRAM=$program
+expect_end 0 "the end of the answers"
+prompt_below() {
+  local screen rows
+  screen=$(tty_screen | sed '/^$/d')
+  rows=$(wc -l <<<"$screen")
+  [[ $(sed -n "${rows}p" <<<"$screen") == '$' && $(sed -n "$((rows - 1))p" <<<"$screen") == "$1" ]]
+}
+tty_wait "the shell's prompt below the last question (end of the answers)" \
+  prompt_below "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ?"
+
 # A generic type (Debian's "unknown": gn and no cup) is no terminal that
 # the screen can be drawn on: the dialogue runs line by line under the
 # shell's command, which stays.  A name with no entry at all is still
@@ -137,6 +159,8 @@ start_as_term unknown
 tty_wait "the line-by-line dialogue (TERM=unknown)" line_by_line_shown
 tty_keys C-c
 expect_end 0 "Ctrl+C (TERM=unknown)"
+# The terminal echoed ^C; the program ended the line.
+tty_wait "the shell's prompt below the question (TERM=unknown)" prompt_below "$prompt ^C"
 start_as_term no-such-terminal-anywhere
 tty_wait "the first screen (a TERM with no entry)" first_screen_is 80 ""
 tty_keys C-c
