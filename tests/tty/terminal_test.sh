@@ -125,24 +125,34 @@ start_as_term() {
   TTY_PROGRAM=$program
 }
 
-# The end of the answers on a full-screen terminal (standard input a
-# file): the shell's prompt below the question that got no answer.
-printf '150\nYES\n' >"$TTY_WORK/two_answers"
-printf '#!/bin/sh\nexec "%s" <"%s"\n' "$TTY_PROGRAM" "$TTY_WORK/two_answers" >"$TTY_WORK/from_file"
-chmod +x "$TTY_WORK/from_file"
-program=$TTY_PROGRAM
-TTY_PROGRAM=$TTY_WORK/from_file
-tty_start
-TTY_PROGRAM=$program
-expect_end 0 "the end of the answers"
+# True when the shell's prompt stands alone on the last line shown, and
+# the line above it is $1.
 prompt_below() {
   local screen rows
   screen=$(tty_screen | sed '/^$/d')
   rows=$(wc -l <<<"$screen")
   [[ $(sed -n "${rows}p" <<<"$screen") == '$' && $(sed -n "$((rows - 1))p" <<<"$screen") == "$1" ]]
 }
+
+# The answers from a file (printf's format $1) on a full-screen terminal:
+# at their end, and after a fault report, the shell's prompt starts the
+# line below the program's last text.
+start_with_answers() {
+  local program=$TTY_PROGRAM
+  printf "$1" >"$TTY_WORK/answers"
+  printf '#!/bin/sh\nexec "%s" <"%s"\n' "$program" "$TTY_WORK/answers" >"$TTY_WORK/from_file"
+  chmod +x "$TTY_WORK/from_file"
+  TTY_PROGRAM=$TTY_WORK/from_file
+  tty_start
+  TTY_PROGRAM=$program
+}
+start_with_answers '150\nYES\n'
+expect_end 0 "the end of the answers"
 tty_wait "the shell's prompt below the last question (end of the answers)" \
   prompt_below "ENTER HEIGHT OF HIGHER ANTENNA, IN FEET: ?"
+start_with_answers '1E39\n'
+expect_end 0 "a fault report"
+tty_wait "the shell's prompt below the fault report" prompt_below "Error 6  at pgm-ctr: 200"
 
 # A generic type (Debian's "unknown": gn and no cup) is no terminal that
 # the screen can be drawn on: the dialogue runs line by line under the
