@@ -4,6 +4,8 @@
 # (the software Extended in WebAssembly), the native software Extended and
 # the x87 unit, run in turns (five rounds) so that all see the same
 # machine; the medians and the ratios to the native software Extended.
+# In the same rounds, the JavaScript module's computeMany per row, its
+# answers as strings and as numbers (bench/javascript_cost.mjs).
 #
 #   bash bench/wasm_cost.sh     (builds the bench preset and build/wasm-bench)
 set -euo pipefail
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" --target calc_timing calc_timing_soft >/dev/null
 cmake --preset wasm -B build/wasm-bench -DVHF_BENCH=ON -DVHF_TESTS=OFF >/dev/null
-cmake --build build/wasm-bench -j "$(nproc)" --target calc_timing >/dev/null
+cmake --build build/wasm-bench -j "$(nproc)" --target calc_timing vhfrange_mjs >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,10 +22,11 @@ run() {
     x87) build/bench/bench/calc_timing ;;
     soft) build/bench/bench/calc_timing_soft ;;
     wasm) cmake/wasm-node build/wasm-bench/bench/calc_timing.js ;;
+    js) node bench/javascript_cost.mjs "$PWD/build/wasm-bench/library/js/vhfrange.mjs" ;;
   esac
 }
 for round in 1 2 3 4 5; do
-  for side in x87 soft wasm; do
+  for side in x87 soft wasm js; do
     run "$side" | awk -v side="$side" '{ print side, $1, $2 }' >>"$work/times"
   done
 done
@@ -35,4 +38,9 @@ for name in whole_calculation batch_row; do
   done
   awk -v n="$name" -v h="$x87" -v s="$soft" -v w="$wasm" 'BEGIN {
     printf "%-18s x87 %6.0f ns   software %6.0f ns   wasm in node %6.0f ns   wasm/software %.2f\n", n, h, s, w, w / s }'
+done
+for name in js_text_row js_number_row; do
+  js=$(awk -v n="$name" '$1 == "js" && $2 == n { print $3 }' "$work/times" | median)
+  awk -v n="$name" -v j="$js" -v w="$wasm" 'BEGIN {
+    printf "%-18s JavaScript computeMany in node %6.0f ns a row (the batch row in wasm: %.0f ns)\n", n, j, w }'
 done
