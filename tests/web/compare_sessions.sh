@@ -7,7 +7,8 @@
 # the program's renderer for an 80 x 25 widget, and at the native build's
 # vhfrange on an 80 x 25 pty with TERM=xterm-256color: every byte that
 # each key brings must be the same, the CR that the pty puts before each
-# LF aside.  Prints what the sessions came to and how long each side took;
+# LF and the line end for the shell that the terminal port writes at the
+# end aside.  Prints what the sessions came to and how long each side took;
 # exits 1 at a difference, showing the first, and 77 (skipped) when the
 # native build is missing.  JOBS sets how many ptys run at once (default:
 # one per core).
@@ -39,7 +40,12 @@ for part in "$work"/part.*; do
   "$native/tests/pty_lockstep" "$program" <"$part" >"$part.out" &
 done
 wait
-cat "$work"/part.*.out >"$work/native"
+# At its end the terminal port writes a line end when the cursor is not at
+# the start of a line, for the shell's prompt (through the pty CR CR LF);
+# a page, where the last screen stays, writes none.  That, and only at the
+# end, is taken off.
+cat "$work"/part.*.out >"$work/native.pty"
+sed -E 's/( ?)0d0d0a end$/ end/' "$work/native.pty" >"$work/native"
 t2=$(seconds)
 
 keys=$(awk '{ n += NF - 1 } END { print n }' "$work/sessions")
@@ -68,4 +74,6 @@ if ! cmp -s "$work/expected" "$work/native"; then
   exit 1
 fi
 ended=$(grep -c ' end$' "$work/native" || true)
-echo "$count of $count sessions byte for byte the same, each key's bytes; $ended ended by the dialogue itself"
+line_ends=$(grep -c '0d0d0a end$' "$work/native.pty" || true)
+echo "$count of $count sessions byte for byte the same, each key's bytes; $ended ended by the dialogue itself," \
+  "$line_ends with the terminal's line end for the shell after the last screen"
