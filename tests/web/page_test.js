@@ -143,13 +143,14 @@ async function widgetScreen(page) {
 }
 
 // Keys as a person types them into the page: puppeteer's names for
-// Enter, Backspace, ArrowLeft, Escape; 'C-c' for Ctrl+C; text a key at a
+// Enter, Backspace, ArrowLeft, Escape; 'C-c' for Ctrl+C, 'C-z' for Ctrl+Z
+// (the page's alone: on a terminal it stops the program); text a key at a
 // time.  tmux's names for the same keys.
 const tmuxName = {Enter: 'Enter', Backspace: 'BSpace', ArrowLeft: 'Left', Escape: 'Escape', 'C-c': 'C-c'};
 async function typeInPage(page, key) {
-  if (key === 'C-c') {
+  if (key === 'C-c' || key === 'C-z') {
     await page.keyboard.down('Control');
-    await page.keyboard.press('c');
+    await page.keyboard.press(key[2]);
     await page.keyboard.up('Control');
   } else if (key in tmuxName) {
     await page.keyboard.press(key);
@@ -255,6 +256,8 @@ async function dialogues(page, work) {
     for (const [keys, shows] of edits) {
       if (!await step(page, pane, keys, cursorRowEnds(shows), 'editing: ' + keys.join(' '))) return;
     }
+    // Ctrl+Z in the page is a key the line editor ignores.
+    if (!await step(page, pane, ['0'], cursorRowEnds('IN FEET: ? 100'), 'Ctrl+Z, then 0', ['C-z'])) return;
     if (!await step(page, pane, ['C-c'], 'ended', 'Ctrl+C')) return;
     if (await sessionsEnded(page) !== 2) fail('Ctrl+C did not end the dialogue in the page');
   } finally {
@@ -310,7 +313,8 @@ async function dialogues(page, work) {
     const times = await page.evaluate(() => window.vhfPage.shown.echoMs);
     return times.length > echo.length ? times[times.length - 1] : undefined;
   });
-  if (escape === undefined || escape < 50 || escape > 50 + waitMs / 10) {
+  // (The key's time is the page's clock in whole milliseconds.)
+  if (escape === undefined || escape < 49 || escape > 50 + waitMs / 10) {
     fail('a lone Escape was acted on ' + escape + ' ms after the key, not just after 50 ms');
   } else {
     console.log(`a lone Escape: ${escape.toFixed(1)} ms to the cleared answer`);
@@ -457,6 +461,40 @@ async function batches(page, work) {
   }
 }
 
+// The widget as the page sets it up: 80 x 25, the PC's grey on black, the
+// screen-reader mode on, and a font that grows and shrinks with the window
+// so that the 80 columns fit its width.
+async function widget(page) {
+  const look = () => page.evaluate(() => {
+    const term = window.vhfPage.term;
+    const box = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
+    return {cols: term.cols, rows: term.rows, theme: term.options.theme, reader: term.options.screenReaderMode,
+            readerTree: document.querySelector('#screen .xterm-accessibility') !== null,
+            font: term.options.fontSize, width: box.width, window: window.innerWidth};
+  });
+  const wide = await look();
+  if (wide.cols !== 80 || wide.rows !== 25) fail('the widget is ' + wide.cols + ' x ' + wide.rows);
+  if (wide.theme.background !== '#000000' || wide.theme.foreground !== '#AAAAAA') {
+    fail('the widget draws ' + wide.theme.foreground + ' on ' + wide.theme.background);
+  }
+  if (!wide.reader || !wide.readerTree) fail('the widget\'s screen-reader mode is off');
+  await page.setViewport({width: 480, height: 360});
+  const narrow = await poll(async () => {
+    const l = await look();
+    return l.font < wide.font && l.width <= l.window ? l : undefined;
+  });
+  if (!narrow) fail('the font does not shrink to fit a window 480 wide: ' + JSON.stringify(await look()));
+  await page.setViewport({width: 1024, height: 768});
+  const back = await poll(async () => {
+    const l = await look();
+    return l.font === wide.font ? l : undefined;
+  });
+  if (!back) fail('the font does not grow back with the window');
+  if (wide.width > wide.window) fail('80 columns are ' + wide.width + ' px in a window ' + wide.window + ' wide');
+  console.log(`the font: ${wide.font} px in a window 1024 wide (80 columns ${wide.width.toFixed(0)} px), ` +
+              `${narrow ? narrow.font : '?'} px in one 480 wide`);
+}
+
 async function main() {
   fs.mkdirSync(artefacts, {recursive: true});
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vhf-web-'));
@@ -485,6 +523,7 @@ async function main() {
     const first = await poll(async () => (await page.evaluate(() => window.vhfPage && window.vhfPage.shown.firstDrawnAt)) || undefined);
     console.log('navigation to the first screen: ' + (first ? first.toFixed(0) + ' ms' : 'never'));
     await dialogues(page, work);
+    await widget(page);
     await batches(page, work);
     // Again with the files in the browser's cache.
     await page.setOfflineMode(false);
