@@ -323,7 +323,8 @@ async function dialogues(page, work) {
 
 // The page's batch form on `file`; the output (a string), the counts and
 // the text shown.  `picker`: the output goes to a file of the origin's
-// private file system through the save picker's API, in place of a Blob.
+// private file system through the save picker's API, in place of a Blob
+// (a name: the window's function of that name stands for the picker).
 async function pageBatch(page, file, form, picker) {
   await page.evaluate(async (form, picker) => {
     document.getElementById('batch-format').value = form.format || 'csv';
@@ -331,7 +332,10 @@ async function pageBatch(page, file, form, picker) {
     document.getElementById('batch-delimiter').value = form.delimiter || ',';
     document.getElementById('batch-keep').value = form.keep || '';
     window.vhfLastBatch = null;
-    if (picker) {
+    if (typeof picker === 'string') {
+      window.vhfSaved = null;
+      window.showSaveFilePicker = window[picker];
+    } else if (picker) {
       const root = await navigator.storage.getDirectory();
       window.vhfSaved = null;
       window.showSaveFilePicker = async (options) => {
@@ -351,7 +355,7 @@ async function pageBatch(page, file, form, picker) {
     const last = window.vhfLastBatch;
     let output = null;
     if (last.blob) output = last.blob;
-    else if (window.vhfSaved) output = await window.vhfSaved.getFile();
+    else if (window.vhfSaved && last.status !== 2) output = await window.vhfSaved.getFile();
     // The output's SHA-256 and size come back, not its bytes, which may be
     // hundreds of megabytes; the bytes are asked for when they differ.
     window.vhfOutput = output;
@@ -458,6 +462,42 @@ async function batches(page, work) {
   } else {
     if (got.status !== 2 || got.shown !== message) fail('the usage error: "' + got.shown + '", native "' + message + '"');
     if (!await page.$eval('#batch-download', (e) => e.hidden)) fail('the usage error: a download is offered');
+  }
+
+  // To a file: a usage error leaves the file chosen as it was, and a
+  // write that fails (a full disk) is the program's write error, status 1,
+  // not a run that went well.
+  const before = await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle('links-ranges.csv', {create: true});
+    const w = await handle.createWritable();
+    await w.write('what was there');
+    await w.close();
+    return true;
+  });
+  const usage = before && await pageBatch(page, links, {delimiter: '1'}, true);
+  const left = await page.evaluate(async () => (await window.vhfSaved.getFile()).text());
+  if (!usage || usage.status !== 2 || left !== 'what was there') {
+    fail('a usage error to a file: status ' + (usage && usage.status) + ', the file holds "' + left.slice(0, 40) + '"');
+  }
+  await page.evaluate(() => {
+    window.vhfFullDisk = async () => {
+      let writes = 0;
+      return {
+        createWritable: async () => ({
+          write: async () => { if (++writes > 1) throw new DOMException('the disk is full', 'QuotaExceededError'); },
+          close: async () => { window.vhfFullDiskClosed = true; },
+          abort: async () => {},
+        }),
+      };
+    };
+  });
+  const full = await pageBatch(page, links, {}, 'vhfFullDisk');
+  if (!full || full.status !== 1 || !/could not be written/.test(full.shown) || /written to the file/.test(full.shown) ||
+      await page.evaluate(() => window.vhfFullDiskClosed === true)) {
+    fail('a write that fails: ' + JSON.stringify(full && {status: full.status, shown: full.shown}));
+  } else {
+    console.log('a write that fails: "' + full.shown + '"');
   }
 }
 

@@ -7,11 +7,16 @@
 //
 // Module.vhfBatchFiles(source, sink) makes the two files and returns their
 // names: source.next() resolves to the next piece of the input (a
-// Uint8Array) or null at its end, sink(bytes) takes a piece of output.
+// Uint8Array) or null at its end, and rejects when the input cannot be
+// read; sink(bytes) takes a piece of output, and throws when the output
+// cannot be written.  Either failure is an input/output error of the
+// program's read or write, which the program reports as such.
 Module['vhfBatchFiles'] = function (source, sink) {
+  var EIO = 29;
   var pending = null;  // the piece being read, and how far
   var at = 0;
   var ended = false;
+  var failed = false;  // the input could not be read
   var ops = {
     open: function () {},
     close: function () {},
@@ -19,7 +24,7 @@ Module['vhfBatchFiles'] = function (source, sink) {
       // Taken up again after the wait: the call that resumes must reach
       // handleSleep as the one that waited did, to end the rewinding.
       var resuming = Asyncify.state === Asyncify.State.Rewinding;
-      if (resuming || ((pending === null || at === pending.length) && !ended)) {
+      if (resuming || ((pending === null || at === pending.length) && !ended && !failed)) {
         Asyncify.handleSleep(function (wakeUp) {
           source.next().then(function (piece) {
             if (piece === null) ended = true;
@@ -27,7 +32,7 @@ Module['vhfBatchFiles'] = function (source, sink) {
             at = 0;
             wakeUp(0);
           }, function () {
-            ended = true;
+            failed = true;
             pending = null;
             wakeUp(0);
           });
@@ -36,6 +41,7 @@ Module['vhfBatchFiles'] = function (source, sink) {
         // piece there, once it has come.
         if (Asyncify.state !== Asyncify.State.Normal) return 0;
       }
+      if (failed) throw new FS.ErrnoError(EIO);
       if (pending === null || at === pending.length) return 0;
       var n = Math.min(length, pending.length - at);
       buffer.set(pending.subarray(at, at + n), offset);
@@ -43,7 +49,11 @@ Module['vhfBatchFiles'] = function (source, sink) {
       return n;
     },
     write: function (stream, buffer, offset, length) {
-      sink(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+      try {
+        sink(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+      } catch (e) {
+        throw new FS.ErrnoError(EIO);
+      }
       return length;
     },
   };

@@ -202,11 +202,33 @@
       }
       const writable = await handle.createWritable();
       let chain = Promise.resolve();
+      let failure = null;  // the first write that failed
+      // A write that failed makes the program's next write fail, and the
+      // program says so; the input waits for the writes (settled), so
+      // that comes soon.
       return {
         kind: 'file',
-        write: function (bytes) { chain = chain.then(function () { return writable.write(bytes); }); },
+        write: function (bytes) {
+          if (failure !== null) throw failure;
+          chain = chain.then(function () { return writable.write(bytes); })
+                       .catch(function (e) { if (failure === null) failure = e; });
+        },
         settled: function () { return chain; },
-        finish: async function () { await chain; await writable.close(); return null; },
+        // The file is replaced only by a run that went to its end; after a
+        // usage error, or a write that failed, it stays as it was.
+        finish: async function (keep) {
+          await chain;
+          if (keep && failure === null) {
+            try {
+              await writable.close();
+            } catch (e) {
+              failure = e;
+            }
+          } else {
+            await writable.abort();
+          }
+          return {blob: null, failure: failure};
+        },
       };
     }
     const parts = [];
@@ -214,7 +236,7 @@
       kind: 'blob',
       write: function (bytes) { parts.push(bytes); },
       settled: function () { return Promise.resolve(); },
-      finish: async function () { return new Blob(parts, {type: type}); },
+      finish: async function () { return {blob: new Blob(parts, {type: type}), failure: null}; },
     };
   }
 
@@ -255,12 +277,26 @@
     };
     const files = batchModule.vhfBatchFiles(source, sink.write);
     const started = performance.now();
-    const status = await batchModule.ccall('vhf_batch', 'number', ['string', 'string', 'string'],
-                                           [args.join('\n'), files.input, files.output], {async: true});
+    let status;
+    try {
+      status = await batchModule.ccall('vhf_batch', 'number', ['string', 'string', 'string'],
+                                       [args.join('\n'), files.input, files.output], {async: true});
+    } catch (e) {
+      // The module has stopped (out of memory, say): say so, and make a
+      // new one for the next run.
+      batchModule = null;
+      await sink.finish(false);
+      progress.hidden = true;
+      result.textContent = 'The run stopped: ' + e;
+      window.vhfLastBatch = {status: null, messages: String(e), rows: 0, errors: 0, blob: null, sink: sink.kind};
+      runButton.disabled = false;
+      return;
+    }
     const messages = batchModule.UTF8ToString(batchModule._vhf_batch_messages());
     const rowCount = batchModule._vhf_batch_rows();
     const errorCount = batchModule._vhf_batch_row_errors();
-    const blob = await sink.finish();
+    const written = await sink.finish(status !== 2);
+    const blob = written.blob;
     progress.value = 1;
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
     if (status === 2) {
@@ -270,7 +306,12 @@
       result.textContent = rowCount + (rowCount === 1 ? ' row, ' : ' rows, ') + errorCount +
           (errorCount === 1 ? ' with an error' : ' with errors') + ' (' + seconds + ' s)' +
           (messages.trim() !== '' ? '. ' + messages.trim() : '');
-      if (blob !== null) {
+      if (written.failure !== null) {
+        // The program may have written its last bytes before the failure
+        // was known; the page says it either way.
+        result.textContent += '. The output could not be written (' + written.failure.message +
+            '): the file chosen is as it was';
+      } else if (blob !== null) {
         lastDownload = URL.createObjectURL(blob);
         download.href = lastDownload;
         download.download = name;
@@ -281,7 +322,7 @@
       }
     }
     window.vhfLastBatch = {status: status, messages: messages, rows: rowCount, errors: errorCount,
-                           blob: blob, sink: sink.kind};
+                           blob: blob, sink: sink.kind, writeFailed: written.failure !== null};
     runButton.disabled = false;
   }
   runButton.addEventListener('click', runBatch);
