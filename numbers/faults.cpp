@@ -6,8 +6,17 @@ namespace vhf {
 namespace {
 
 // One per thread: the library's callers run calculations on several threads
-// at once, and a fault on one must not end a calculation on another.
-thread_local int first_fault = 0;
+// at once, and a fault on one must not end a calculation on another.  Every
+// statement looks at it, so in the shared library it is reached as the
+// program's own would be (initial-exec: an offset from the thread pointer)
+// rather than through a call of __tls_get_addr; four bytes fit the room the
+// C library keeps for a library loaded later (Python's ctypes).
+#if defined(__GNUC__) && defined(__ELF__)
+#define VHF_FAST_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define VHF_FAST_TLS
+#endif
+VHF_FAST_TLS thread_local int first_fault = 0;
 
 }  // namespace
 
