@@ -10,7 +10,7 @@ libvhfrange: the same answers give the same bits as a row of the batch.
     ...                      rx_gain_dbi=6, rx_line_loss_db=3, rx_extra_loss_db=0,
     ...                      required_uv=0.5)
     >>> r.range_mi_50
-    ...
+    115.33000183105469
 
 The keywords are the batch input's columns (higher_m and lower_m for heights
 in metres).  A number is taken as the numeric entry takes it (the double,
@@ -111,54 +111,70 @@ class _Call:
         self.out = _native.Result()
         self.out.size = ctypes.sizeof(_native.Result)
         self.text.size = ctypes.sizeof(_native.TextAnswers)
+        self.text_ref = ctypes.byref(self.text)
+        self.out_ref = ctypes.byref(self.out)
 
     def row(self, answers):
-        text, values = self.text, self.values
+        values = self.values
         case = 0
         units = 0
-        given = [False] * ANSWER_COUNT
-        cells = [None] * ANSWER_COUNT
+        seen = 0
+        # A missing answer is an empty cell, named in the error as the batch
+        # names it.
+        cells = [b""] * ANSWER_COUNT
         for name, value in answers.items():
-            if name == "antennas":
-                if value is None:
-                    continue
-                name_text = value.decode("latin-1") if isinstance(value, bytes) else str(value)
-                name_text = name_text.strip(" \t\n")
-                if name_text == "":
-                    continue
-                case = _CASES.get(name_text, -1)
-                if case < 0:
-                    return _refusal(BAD_CELL, "not an antenna case in antennas: " + _shown(str(value))
-                                    + " (both-higher, both-lower or mixed)")
-                continue
             where = _COLUMNS.get(name)
             if where is None:
-                raise TypeError("vhfrange: no answer is named %r (the batch input's columns: %s)"
-                                % (name, ", ".join(_COLUMNS)))
+                if name != "antennas":
+                    raise TypeError("vhfrange: no answer is named %r (the batch input's columns: %s)"
+                                    % (name, ", ".join(list(_COLUMNS) + ["antennas"])))
+                case = _case_of(value)
+                if case < 0:
+                    return _refusal(BAD_CELL, "not an antenna case in antennas: " + _shown(_text_of(value))
+                                    + " (both-higher, both-lower or mixed)")
+                continue
             k, unit = where
-            if given[k]:
+            if seen >> k & 1:
                 raise TypeError("vhfrange: %s is given twice (in feet and in metres)" % ANSWERS[k])
-            given[k] = True
+            seen |= 1 << k
             units |= unit
-            if isinstance(value, str):
+            kind = type(value)
+            if kind is float or kind is int:
+                values[k] = value
+                cells[k] = None
+            elif kind is str:
                 cells[k] = value.encode("utf-8")
-            elif isinstance(value, bytes):
+            elif kind is bytes:
                 cells[k] = value
+            elif value is None:
+                pass
             elif isinstance(value, numbers.Real) and not isinstance(value, bool):
                 values[k] = float(value)
-            elif value is None:
-                cells[k] = b""
+                cells[k] = None
+            elif isinstance(value, (str, bytes)):
+                cells[k] = value.encode("utf-8") if isinstance(value, str) else bytes(value)
             else:
                 raise TypeError("vhfrange: %s must be a number or a string, not %s"
                                 % (name, type(value).__name__))
-        for k in range(ANSWER_COUNT):
-            if not given[k]:
-                cells[k] = b""  # read as the batch reads an empty cell: named in the error
+        text = self.text
         text.antennas = case
         text.units = units
         text.cell[:] = cells
-        lib.vhf_compute_mixed(ctypes.byref(text), values, ctypes.byref(self.out))
+        lib.vhf_compute_mixed(self.text_ref, values, self.out_ref)
         return _from_record(self.out)
+
+
+def _text_of(value):
+    return value.decode("latin-1") if isinstance(value, bytes) else str(value)
+
+
+def _case_of(value):
+    """The antenna case of an antennas value: 0 (from the heights) for none or
+    an empty cell, -1 for one that names no case."""
+    if value is None:
+        return 0
+    name = _text_of(value).strip(" \t\n")
+    return _CASES.get(name, -1) if name else 0
 
 
 def compute(**answers):
