@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # What a call of the C library costs against the calculator's whole
-# calculation (calc_bench's whole_calculation), on one core: ROUNDS rounds
+# calculation (calc_bench's whole_calculation, which starts from answers
+# already stored) and against the same calculation from the answers as
+# typed (calculation_from_answers, with the storing and its checks), on one
+# core: ROUNDS rounds
 # (default 15) of the benchmarks in turn, the least CPU time of each kept,
 # so that another job's turn on the core counts against no one.  Its check
 # on a known case: whole_calculation is run twice per round under two
@@ -16,7 +19,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for ((i = 0; i < rounds; ++i)); do
   for filter in '^whole_calculation$' '^library_text_call$' '^library_numeric_call$' '^whole_calculation$' \
-                '^library_array_call$'; do
+                '^library_array_call$' '^calculation_from_answers$'; do
     taskset -c "$core" "$bench" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
       sed -n '2p' | sed "s/^/$i,/" >>"$out"
   done
@@ -35,4 +38,7 @@ awk -F, '
     printf "vhf_compute (text)    %7.0f ns  %.3f x\n", best["library_text_call"], best["library_text_call"] / whole
     printf "vhf_compute_values    %7.0f ns  %.3f x\n", best["library_numeric_call"], best["library_numeric_call"] / whole
     printf "vhf_compute_values_array, per row  %7.0f ns  %.3f x\n", best["library_array_call"], best["library_array_call"] / whole
+    from = best["calculation_from_answers"]
+    printf "calculation_from_answers  %7.0f ns  %.3f x; against it: text %.3f x, numeric %.3f x, array %.3f x\n", from,
+      from / whole, best["library_text_call"] / from, best["library_numeric_call"] / from, best["library_array_call"] / from
   }' "$out"
