@@ -110,30 +110,7 @@ status=${PIPESTATUS[0]}
 ((status == 1)) || fail "| head -1: status $status, wanted 1"
 [[ -s $work/err ]] && fail "| head -1 wrote to standard error: $(head -2 "$work/err")"
 
-# ------------------------------------------------ the man page's example
-
-# The file of the man page's batch example (its header wrapped on lines that
-# start with blanks) and the lines it shows for it.
-man_page=$(dirname "$0")/../../man/vhfrange.1
-man_example() {  # $1: 1 for the file, 2 for the shown output
-  awk -v want="$1" '
-    /^\.SH BATCH MODE/ { batch = 1 }
-    /^\.SH / && !/BATCH MODE/ { batch = 0 }
-    batch && /^\.EX/ { block++; inside = 1; next }
-    /^\.EE/ { inside = 0 }
-    inside && block == want { print }
-  ' "$man_page" | sed 's/\\-/-/g' | awk -v want="$1" '
-    want == 1 && /^  / { sub(/^ +/, ""); line = line $0; next }
-    { if (line != "") print line; line = $0 }
-    END { if (line != "") print line }'
-}
-man_example 1 >"$work/links.csv"
-man_example 2 >"$work/man_shown"
-command=$(head -1 "$work/man_shown")
-[[ $command == '$ vhfrange --batch links.csv | cut '* ]] || fail "man page batch example: no command: $command"
-(cd "$work" && eval "\"$program\"${command#'$ vhfrange'}") >"$work/man_got"
-tail -n +2 "$work/man_shown" | cmp -s - "$work/man_got" ||
-  fail "man page batch example differs:"$'\n'"$(diff <(tail -n +2 "$work/man_shown") "$work/man_got")"
+# The man page's example runs as pasted: tests/tty/docs_test.sh.
 
 # ------------------------------------------------ rows typed at a terminal
 

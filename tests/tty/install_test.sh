@@ -280,8 +280,10 @@ fi
 
 # The man page's answer file, run through the unpacked binary, must give the
 # man page's six result lines, each ending in one blank.
-man_block "An answer file" >"$work/answers.txt"
-[[ -s $work/answers.txt ]] || fail "no answer file found in the man page"
+# The page makes the file with printf '%s\n' and the answers as words.
+answers=$(man_block "An answer file" | sed -n 's/^\$ printf .* \(150 .*\) > answers.txt$/\1/p')
+[[ -n $answers ]] || fail "no answer file found in the man page"
+printf '%s\n' $answers >"$work/answers.txt"
 man_block ".SH EXAMPLE" >"$work/expected.txt"
 "$root/usr/bin/vhfrange" <"$work/answers.txt" >"$work/run.txt" 2>"$work/run.err"
 status=$?
