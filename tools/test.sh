@@ -7,16 +7,45 @@
 # the software build and the cross build, whose transcripts must agree byte
 # for byte (10^4, and 10^3 under the emulator).
 # Installs what a fresh machine lacks.  FUZZ_SECONDS=0 skips the fuzzers.
+# Ends with the time each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage begins with its name and ends in the table of times printed
+# at the end, also when a stage fails.
+stage_times=()
+stage_name=
+end_stage() {
+  [[ -n $stage_name ]] && stage_times+=("$(printf '%5d s  %s' $((SECONDS - stage_began)) "$stage_name")")
+  stage_name=
+}
+stage() {
+  end_stage
+  stage_name=$1 stage_began=$SECONDS
+  echo "=== $1 ==="
+}
+report_times() {
+  local status=$?
+  end_stage
+  echo "--- tools/test.sh: the time of each stage"
+  printf '%s\n' "${stage_times[@]}"
+  printf '%5d s  in all%s\n' "$SECONDS" "$( ((status == 0)) || echo ", ended by a failure (status $status)")"
+}
+trap report_times EXIT
+
+stage "packages (tools/install-deps.sh)"
 bash tools/install-deps.sh
 
 jobs=$(nproc)
+# CI builds carry no debug information: -g changes nothing in the code the
+# compilers make, and leaving it out saves a third of the compile time.
+# Elsewhere the presets' own flags hold, for a debugger on a failing test.
+configure_flags=()
+[[ ${CI:-} == true ]] && configure_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
 run_preset() {
   local preset=$1
-  echo "=== $preset ==="
-  cmake --preset "$preset" >/dev/null
+  stage "$preset"
+  cmake --preset "$preset" "${configure_flags[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
   # Some faults show only on a real terminal or a pipe: every configuration
@@ -35,14 +64,14 @@ run_preset cross-s390x
 
 # The C library's thread test under ThreadSanitizer: only it is built and
 # run in this build.
-echo "=== tsan (the library's threads) ==="
+stage "tsan (the library's threads)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
 
 seconds=${FUZZ_SECONDS:-60}
 if ((seconds > 0)); then
-  echo "=== fuzz ($seconds s per target) ==="
+  stage "fuzz ($seconds s per target)"
   bash tools/fuzz.sh "$seconds"
 fi
 
@@ -51,19 +80,19 @@ fi
 # sessions and must write the same bytes.
 run_preset default
 answers=build/default/tests/session_answers
-echo "=== transcripts: x87 Extended against software Extended ==="
+stage "transcripts: x87 Extended against software Extended"
 bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \
   build/default/app/vhfrange build/soft-extended/app/vhfrange
 # Under the emulator a session costs some 30 ms more: 10^3 here, 10^4 by
 # the command in docs/PORTABILITY.md.
-echo "=== transcripts: x86_64 against s390x ==="
+stage "transcripts: x86_64 against s390x"
 bash tests/compare_transcripts.sh $answers "${CROSS_TRANSCRIPT_SESSIONS:-1000}" build/default/app/vhfrange \
   build/cross-s390x/emulated/vhfrange
 
 # WebAssembly: emscripten's build of the libraries, the batch program and
 # the web page, run under Node.js and held byte for byte to the x87 build
 # above.
-echo "=== wasm ==="
+stage wasm
 if command -v em++ >/dev/null; then
   # The page's terminal widget and the browser tests' driver, as the lock
   # file pins them.
