@@ -3,22 +3,29 @@
 #
 #   tools/install-deps.sh build   what building the program needs
 #   tools/install-deps.sh web     what building the web page needs
-#   tools/install-deps.sh test    that, and what the tests, sanitizers,
-#                                 fuzzers, benchmarks and the page's
-#                                 browser tests need (the default)
+#   tools/install-deps.sh native  what building needs, and what the default
+#                                 preset's suite needs (g++ on this machine
+#                                 alone)
+#   tools/install-deps.sh test    that, and what every build of
+#                                 tools/test.sh needs: clang, the sanitizers,
+#                                 fuzzers and benchmarks, the cross builds
+#                                 under qemu-user, WebAssembly and the
+#                                 page's browser tests (the default)
 set -euo pipefail
 purpose=${1:-test}
 
 build=(cmake ninja-build g++ pkg-config libncurses-dev)
-test=(clang libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev tmux strace
-      groff-base dpkg-dev file lintian screen
-      g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user emscripten chromium ncurses-term
-      python3 python3-numpy python3-venv python3-setuptools python3-wheel)
+native=(libgtest-dev libgmock-dev libmpfr-dev tmux strace groff-base dpkg-dev
+        file lintian screen ncurses-term python3 python3-numpy python3-venv
+        python3-setuptools python3-wheel)
+others=(clang libbenchmark-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu
+        qemu-user emscripten chromium)
 case $purpose in
   build) needed=("${build[@]}") ;;
   web) needed=("${build[@]}" emscripten python3) ;;
-  test) needed=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [build|web|test]" >&2; exit 2 ;;
+  native) needed=("${build[@]}" "${native[@]}") ;;
+  test) needed=("${build[@]}" "${native[@]}" "${others[@]}") ;;
+  *) echo "usage: $0 [build|web|native|test]" >&2; exit 2 ;;
 esac
 
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
