@@ -25,11 +25,13 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/answers" "$work/a" "$work/b"
 "$answers_tool" "$seed" 0 "$count" "$work/answers"
 
-# Each worker runs a batch of sessions through both programs.
+# Each worker runs a batch of sessions through both programs; no process
+# but the two programs' per session.
 run_batch() {
   local f name
   for f in "$@"; do
-    name=$(basename "$f" .txt)
+    name=${f##*/}
+    name=${name%.txt}
     $PROGRAM_A <"$f" >"$WORK/a/$name" 2>&1 || true
     $PROGRAM_B <"$f" >"$WORK/b/$name" 2>&1 || true
   done
@@ -38,10 +40,14 @@ export -f run_batch
 export PROGRAM_A=$program_a PROGRAM_B=$program_b WORK=$work
 find "$work/answers" -name '*.txt' -print0 | xargs -0 -n 50 -P "${JOBS:-$(nproc)}" bash -c 'run_batch "$@"' _
 
+# One diff over both folders names the sessions that differ, or are
+# missing on one side.
 differing=()
-for ((i = 0; i < count; i++)); do
-  cmp -s "$work/a/$i" "$work/b/$i" || differing+=("$i")
-done
+while read -r i; do
+  differing+=("$i")
+done < <(diff -rq "$work/a" "$work/b" | sed -n 's|^Files .*/a/\([0-9]*\) and .*differ$|\1|p; s|^Only in .*/[ab]: \([0-9]*\)$|\1|p' | sort -n -u)
+missing=$(find "$work/a" "$work/b" -type f | wc -l)
+((missing == 2 * count)) || { echo "$((2 * count - missing)) transcripts were not written"; exit 1; }
 if ((${#differing[@]})); then
   i=${differing[0]}
   echo "${#differing[@]} of $count transcripts differ (seed $seed), the first in session $i"
