@@ -15,7 +15,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_items fuzz_picture fuzz_editor fuzz_dialogue fuzz_render); fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+# Only the targets that run: the rest of the tree is not fuzzed.
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vhf-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
