@@ -1,6 +1,6 @@
 // What the terminal database and the locale are asked, and how the
 // answers are read.  The terminal types are those of the system's own
-// database (ncurses-base).
+// database (ncurses-base, and ncurses-term for "unknown").
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include "ports/terminal_caps.h"
 
@@ -73,28 +73,6 @@ TEST(TerminalCaps, AsTheDatabaseDescribesEachTerminal) {
   }
 }
 
-// Sets environment variables for one case and puts them back.
-struct Environment {
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept;
-  // `value` null: unset.
-  void set(const char* name, const char* value) {
-    const char* was = std::getenv(name);
-    kept.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~Environment() {
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-};
-
 // Entries compiled with tic into a folder of the test's own: "gonly" has
 // nothing but the generic flag, "ours" the cursor addressing and scroll
 // region the renderer writes.  Each is then also put in the other layouts
@@ -153,11 +131,26 @@ TEST(TerminalCaps, AGenericEntryIsNoFullScreenTerminal) {
       {"unknown", letters.c_str(), nullptr, nullptr, false},  // the system's entry all the same
   };
   for (const Case& c : cases) {
-    Environment env;
-    env.set("TERMINFO", c.terminfo);
-    env.set("TERMINFO_DIRS", c.terminfo_dirs);
-    env.set("HOME", c.home ? c.home : db.at("nowhere").c_str());
-    const TerminalCaps caps = terminal_caps_for(c.term, STDOUT_FILENO);
+    // In a child of its own: the terminal library keeps (and, as the
+    // variables change, leaks) the folders it searched.
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("HOME", c.home ? c.home : db.at("nowhere").c_str(), 1);
+      for (const auto& [name, value] : {std::pair{"TERMINFO", c.terminfo}, {"TERMINFO_DIRS", c.terminfo_dirs}}) {
+        if (value)
+          setenv(name, value, 1);
+        else
+          unsetenv(name);
+      }
+      const TerminalCaps found = terminal_caps_for(c.term, STDOUT_FILENO);
+      _exit((found.addressing ? 1 : 0) | (found.bce ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 4) << "wait status " << status;
+    TerminalCaps caps;
+    caps.addressing = (WEXITSTATUS(status) & 1) != 0;
+    caps.bce = (WEXITSTATUS(status) & 2) != 0;
     EXPECT_TRUE(caps.addressing == c.addressing && (!c.addressing || caps.bce == c.bce))
         << c.term << " TERMINFO=" << (c.terminfo ? c.terminfo : "(unset)")
         << " TERMINFO_DIRS=" << (c.terminfo_dirs ? c.terminfo_dirs : "(unset)") << " HOME=" << (c.home ? c.home : "-");
