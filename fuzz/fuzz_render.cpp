@@ -4,7 +4,8 @@
 // any of the line-feed settings, each rendered for a terminal and
 // fed to a strict VT100 model of it.  After every operation the terminal
 // must show exactly the screen model clipped to its size, the cursor
-// included; after every hand-back the same with the cursor shown.  Any
+// included; after every hand-back the same with the cursor shown, and at
+// the end the cursor at the start of a line after the line end.  Any
 // sequence outside the model's set, a move off the screen or across a
 // margin, or a bad scroll region is a finding.
 #include <cstddef>
@@ -79,7 +80,15 @@ struct RenderedTerminal final : vhf::Display {
     vhf::Screen shown = s;
     shown.cursor_visible = true;  // the hand-back always shows it
     check_shows(vt, shown, view.caps.utf8, "the hand-back");
+    if (stopping) return;
+    // The program's end: the shell's prompt starts a line of its own.
+    vhf::fuzz::vt_feed(vt, vhf::render_line_end(view));
+    if (vt.column != 1 || !vt.faults.empty())
+      std::fprintf(stderr, "after the line end on %d x %d: column %d%s%s\n", vt.rows, vt.columns, vt.column,
+                   vt.faults.empty() ? "" : ", ", vt.faults.empty() ? "" : vt.faults.front().c_str());
+    FUZZ_CHECK(vt.column == 1 && vt.faults.empty());
   }
+  bool stopping = false;  // a hand-back for Ctrl+Z, not for the end
   void repaint(const vhf::Screen& s, vhf::TerminalSize size) {
     vhf::fuzz::vt_feed(vt, vhf::render_repaint(view, s, size));
     check_shows(vt, s, view.caps.utf8, "a repaint");
@@ -126,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 8: {  // Ctrl+Z, the shell's lines, perhaps another size or line feed, fg
+        terminal.stopping = true;
         terminal.hand_back(c.screen);
+        terminal.stopping = false;
         shell_writes(terminal.vt, in);
         if (in.next() % 4 == 0) terminal.set_line_feed(static_cast<vhf::LineFeed>(in.next() % 3));
         vhf::TerminalSize next{terminal.vt.rows, terminal.vt.columns};

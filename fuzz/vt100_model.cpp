@@ -203,6 +203,10 @@ void escape_sequence(Vt100& vt, std::string_view p) {
   if (p == "\x1b(0") vt.line_drawing = true;
   else if (p == "\x1b(B") vt.line_drawing = false;
   else if (p == "\x1b" "D") index_down(vt);
+  else if (p == "\x1b" "E") {  // NEL: an index, then the first column
+    index_down(vt);
+    vt.column = 1;
+  }
   else if (p == "\x1b" "M") {
     vt.wrap_pending = false;
     if (vt.row == vt.top) scroll_down(vt);
