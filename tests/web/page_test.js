@@ -165,8 +165,15 @@ function typeInPane(pane, key) {
 
 // One step: `pageKeys` into the page alone (Enter for a new dialogue),
 // the keys into both, the pane polled until `ready` holds for its screen
-// (or it has ended, when `ready` is 'ended'), then the widget polled until
-// it shows the same.  Returns the screen, or null.
+// (or it has ended, when `ready` is 'ended' or 'ended mid-line'), then the
+// widget polled until it shows the same.  Returns the screen, or null.
+//
+// 'ended mid-line': on a terminal the hand-back ends a line the program
+// left unfinished (Ctrl+C, a fault report), so that the shell's prompt
+// starts a line of its own; a page, whose last screen stays, has no
+// prompt to make room for.  The rows must be the same, and the widget's
+// cursor where the program left it: on the pane's cursor row, or, where
+// that line end came, after the text of the row above it.
 async function step(page, pane, keys, ready, what, pageKeys = []) {
   for (const key of pageKeys) await typeInPage(page, key);
   for (const key of keys) {
@@ -174,7 +181,7 @@ async function step(page, pane, keys, ready, what, pageKeys = []) {
     await typeInPage(page, key);
   }
   const native = await poll(async () => {
-    if (ready === 'ended') return pane.ended() ? pane.screen() : undefined;
+    if (typeof ready === 'string') return pane.ended() ? pane.screen() : undefined;
     const s = pane.screen();
     return ready(s) ? s : undefined;
   });
@@ -182,10 +189,18 @@ async function step(page, pane, keys, ready, what, pageKeys = []) {
     fail(what + ': the native program never showed it; the pane:\n' + screenText(pane.screen()));
     return null;
   }
+  const matches = (widget) => {
+    if (JSON.stringify(widget.lines) !== JSON.stringify(native.lines)) return false;
+    if (widget.cursor === native.cursor) return true;
+    if (ready !== 'ended mid-line') return false;
+    const [x, y] = native.cursor.split(',').map(Number);
+    const [wx, wy] = widget.cursor.split(',').map(Number);
+    return x === 0 && wy === y - 1 && wx >= native.lines[wy].length;
+  };
   let last = null;
   const same = await poll(async () => {
     last = await widgetScreen(page);
-    return JSON.stringify(last) === JSON.stringify(native) ? true : undefined;
+    return last && matches(last) ? true : undefined;
   });
   if (same === undefined) {
     fail(what + ': the widget differs from the native screen\n--- native\n' + screenText(native) +
@@ -258,7 +273,7 @@ async function dialogues(page, work) {
     }
     // Ctrl+Z in the page is a key the line editor ignores.
     if (!await step(page, pane, ['0'], cursorRowEnds('IN FEET: ? 100'), 'Ctrl+Z, then 0', ['C-z'])) return;
-    if (!await step(page, pane, ['C-c'], 'ended', 'Ctrl+C')) return;
+    if (!await step(page, pane, ['C-c'], 'ended mid-line', 'Ctrl+C')) return;
     if (await sessionsEnded(page) !== 2) fail('Ctrl+C did not end the dialogue in the page');
   } finally {
     pane.close();
@@ -274,7 +289,7 @@ async function dialogues(page, work) {
     }
     const keys = [];
     for (const a of ['150', 'YES', '100', '50', '0']) keys.push(a, 'Enter');
-    if (!await step(page, pane, keys, 'ended', 'the fault report')) return;
+    if (!await step(page, pane, keys, 'ended mid-line', 'the fault report')) return;
     const report = await widgetScreen(page);
     if (!report.lines.some((l) => l.startsWith('Error '))) fail('the fault report is not shown:\n' + screenText(report));
     if (await sessionsEnded(page) !== 3) fail('the fault did not end the dialogue in the page');
