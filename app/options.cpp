@@ -18,7 +18,7 @@ namespace {
 // listed here too and checked against the mode after the loop, so that it
 // is told apart from an option that does not exist at all.  The batch
 // options have no short form; their codes lie above every character.
-enum BatchOption : int { BatchFlag = 256, FormatOption, KmOption, KeepOption, DelimiterOption };
+enum BatchOption : int { BatchFlag = 256, FormatOption, KmOption, KeepOption, DelimiterOption, SolveOption };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -28,6 +28,7 @@ const option long_options[] = {
     {"km", no_argument, nullptr, KmOption},
     {"keep", required_argument, nullptr, KeepOption},
     {"delimiter", required_argument, nullptr, DelimiterOption},
+    {"solve", required_argument, nullptr, SolveOption},
     {nullptr, 0, nullptr, 0},
 };
 const char short_options[] = "hV";
@@ -44,7 +45,8 @@ CommandLine unknown_option(char* argv[]) {
     const std::string name = argument.substr(0, argument.find('='));
     // A known long option without the value it needs (--format at the end),
     // or given one it does not take (--help=x).
-    const bool takes_value = optopt == FormatOption || optopt == KeepOption || optopt == DelimiterOption;
+    const bool takes_value =
+        optopt == FormatOption || optopt == KeepOption || optopt == DelimiterOption || optopt == SolveOption;
     if (takes_value && name.size() == argument.size()) return usage_error("option '" + name + "' needs a value");
     return usage_error("option '" + name + "' takes no value");
   }
@@ -116,6 +118,10 @@ CommandLine parse_command_line(int argc, char* argv[]) {
                              std::string(optarg) + "'");
         options.delimiter = optarg[0];
         break;
+      case SolveOption:
+        if (*optarg == '\0') return usage_error("option '--solve' needs a value");
+        options.solve = optarg;
+        break;
       default: return unknown_option(argv);
     }
   }
@@ -150,6 +156,7 @@ std::string help_text() {
          "      --km            the ranges in kilometres as well\n"
          "      --keep=NAME     carry the input column NAME through to the output\n"
          "      --delimiter=C   fields separated by the one byte C, not by commas\n"
+         "      --solve=NAME    the NAME (power_w, ...) that reaches target_mi or _km\n"
          "\n"
          "Exit status: 0 when the dialogue ends or every row computed, 1 when a row\n"
          "had an error or output failed, 2 for a wrong command line or header.\n"

@@ -31,6 +31,8 @@ constexpr std::array<KnownColumn, answer_count + 2> known_columns = {{
 }};
 
 constexpr std::string_view antennas_name = "antennas";
+constexpr std::string_view target_mi_name = "target_mi";
+constexpr std::string_view target_km_name = "target_km";
 
 const KnownColumn* known_column(std::string_view name) {
   for (const KnownColumn& k : known_columns)
@@ -60,14 +62,40 @@ bool place_column(BatchLayout& layout, const KnownColumn& k, int index, std::str
   return true;
 }
 
+// A column of the solved answer: the one that may name it (blank), or one
+// in the other unit, which would give what the solve finds.
+bool place_solved_column(BatchLayout& layout, const KnownColumn& k, int index, std::string& complaint) {
+  if (k.metres != layout.solved->metres) {
+    complaint = joined({"column ", quoted(k.name), " gives the answer that --solve ", layout.solved->name, " finds"});
+    return false;
+  }
+  layout.solved_column = index;
+  return true;
+}
+
+bool place_target_column(BatchLayout& layout, std::string_view name, int index, std::string& complaint) {
+  if (layout.solved == nullptr) {
+    complaint = joined({"column ", quoted(name), " is the target of --solve"});
+    return false;
+  }
+  if (layout.target_column != no_column) {
+    complaint = joined({"both ", quoted(target_mi_name), " and ", quoted(target_km_name), ": give the target in one of them"});
+    return false;
+  }
+  layout.target_column = index;
+  layout.target_in_km = name == target_km_name;
+  return true;
+}
+
 }  // namespace
 
 std::string_view answer_column_name(Answer which) { return known_columns[static_cast<std::size_t>(which)].name; }
 
 bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, BatchLayout& layout,
-                 std::string& complaint) {
+                 std::string& complaint, const SolvedAnswer* solved) {
   layout = BatchLayout{};
   layout.answer_column.fill(no_column);
+  layout.solved = solved;
   if (!header.problem.empty()) {
     complaint = joined({"header row: ", header.problem});
     return false;
@@ -89,7 +117,11 @@ bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, 
     layout.names.emplace_back(name);
     const int index = static_cast<int>(i);
     if (const KnownColumn* k = known_column(name)) {
-      if (!place_column(layout, *k, index, complaint)) return false;
+      const bool is_solved = solved != nullptr && k->answer == solved->answer;
+      if (!(is_solved ? place_solved_column(layout, *k, index, complaint) : place_column(layout, *k, index, complaint)))
+        return false;
+    } else if ((name == target_mi_name || name == target_km_name) && (solved != nullptr || find_name(kept, name) == name_not_found)) {
+      if (!place_target_column(layout, name, index, complaint)) return false;
     } else if (name == antennas_name) {
       layout.antennas_column = index;
     } else if (!name.starts_with('_') && find_name(kept, name) == name_not_found) {
@@ -104,11 +136,16 @@ bool read_layout(const CsvRecord& header, const std::vector<std::string>& keep, 
     }
   }
   for (int a = 0; a < answer_count; ++a) {
-    if (layout.answer_column[static_cast<std::size_t>(a)] != no_column) continue;
     const auto which = static_cast<Answer>(a);
+    if (layout.answer_column[static_cast<std::size_t>(a)] != no_column) continue;
+    if (solved != nullptr && solved->answer == which) continue;
     complaint = joined({"missing column ", quoted(answer_column_name(which))});
     if (which == Answer::HigherAntenna) complaint += " (or 'higher_m')";
     if (which == Answer::LowerAntenna) complaint += " (or 'lower_m')";
+    return false;
+  }
+  if (solved != nullptr && layout.target_column == no_column) {
+    complaint = joined({"missing column ", quoted(target_mi_name), " (or ", quoted(target_km_name), "): the distance to reach"});
     return false;
   }
   return true;

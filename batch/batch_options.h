@@ -14,6 +14,7 @@ struct BatchOptions {
   bool km = false;
   std::vector<std::string> keep;  // columns carried through without a leading "_"
   char delimiter = ',';           // of the input, and of CSV output
+  std::string solve;              // --solve NAME: the answer's column name, found instead of read
 };
 
 }  // namespace vhf

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/joined.h"
+#include "batch/answer_text.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
 #include "console/utf8_text.h"
@@ -154,14 +155,13 @@ struct Line {
   }
 };
 
-void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
+// The input columns as given, the antennas column moved to the results:
+// the case the row used, or an antennas cell as given when it was not one.
+void put_inputs(Line& line, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
   const auto given = [&record](std::size_t i) { return i < field_count(record); };
   for (std::size_t i = 0; i < layout.names.size(); ++i)
     if (static_cast<int>(i) != layout.antennas_column)
       line.text(layout.names[i], given(i), given(i) ? field(record, i) : "");
-
-  // The case the row used, or an antennas cell as given when it was not
-  // one.
   const auto antennas = static_cast<std::size_t>(layout.antennas_column);
   if (row.antennas_known)
     line.text("antennas", true, antenna_case_name(row.antenna_case));
@@ -169,6 +169,10 @@ void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record,
     line.text("antennas", true, field(record, antennas));
   else
     line.text("antennas", false, "");
+}
+
+void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
+  put_inputs(line, layout, record, row);
   line.number("allowable_loss_db", row.allowable_known, [&row] { return single_text(row.allowable_loss_db); });
   line.number("sigma_db", row.sigma_known, [&row] { return single_text(row.inputs.location_sigma_db); });
 
@@ -187,6 +191,24 @@ void put_columns(Line& line, const BatchLayout& layout, const CsvRecord& record,
   line.text("error", !row.error.empty(), row.error);
 }
 
+// "needed_power_w_50" ... "needed_power_w_99_9".
+std::array<std::string, 6> needed_columns(const SolvedAnswer& solved) {
+  std::array<std::string, 6> names;
+  const std::string prefix = "needed_" + std::string(solved.name) + "_";
+  for (std::size_t k = 0; k < reliability_levels.size(); ++k) names[k] = level_column(prefix, reliability_levels[k]);
+  return names;
+}
+
+void put_solved_columns(Line& line, const BatchLayout& layout, const CsvRecord& record, const SolvedRow& row) {
+  put_inputs(line, layout, record, row.outcome);
+  line.number("sigma_db", row.outcome.sigma_known, [&row] { return single_text(row.outcome.inputs.location_sigma_db); });
+  const std::array<std::string, 6> columns = needed_columns(*layout.solved);
+  for (std::size_t k = 0; k < 6; ++k)
+    line.number(columns[k], row.answered[k], [&] { return answer_text(row.needed[k], layout.solved->metres); });
+  line.text("solve_note", !row.note.empty(), row.note);
+  line.text("error", !row.outcome.error.empty(), row.outcome.error);
+}
+
 }  // namespace
 
 std::string single_text(Single value) {
@@ -203,7 +225,10 @@ std::string km_text(Single miles) {
 void write_header(BatchOutput& out, const BatchLayout& layout) {
   if (out.format == BatchFormat::Json) return;  // every line names its own keys
   Line line{out, true};
-  put_columns(line, layout, CsvRecord{}, RowOutcome{});
+  if (layout.solved != nullptr)
+    put_solved_columns(line, layout, CsvRecord{}, SolvedRow{});
+  else
+    put_columns(line, layout, CsvRecord{}, RowOutcome{});
   put(out, "\n");
 }
 
@@ -242,13 +267,22 @@ bool is_result_column(std::string_view name) {
     }
     return all;
   }();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::find(names.begin(), names.end(), name) != names.end() || name.starts_with("needed_") ||
+         name == "solve_note";
 }
 
 void write_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const RowOutcome& row) {
   if (out.format == BatchFormat::Json) put(out, "{");
   Line line{out};
   put_columns(line, layout, record, row);
+  put(out, out.format == BatchFormat::Json ? "}\n" : "\n");
+  if (out.pending.size() >= flush_at) flush_output(out);
+}
+
+void write_solved_row(BatchOutput& out, const BatchLayout& layout, const CsvRecord& record, const SolvedRow& row) {
+  if (out.format == BatchFormat::Json) put(out, "{");
+  Line line{out};
+  put_solved_columns(line, layout, record, row);
   put(out, out.format == BatchFormat::Json ? "}\n" : "\n");
   if (out.pending.size() >= flush_at) flush_output(out);
 }

@@ -25,12 +25,15 @@ std::string_view without_blanks(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t\n") - first + 1);
 }
 
-// A cell as given, in quotes, cut short if it is long.
-std::string shown(std::string_view cell) {
+}  // namespace
+
+std::string shown_cell(std::string_view cell) {
   constexpr std::size_t longest = 40;
   if (cell.size() <= longest) return joined({"\"", cell, "\""});
   return joined({"\"", cell.substr(0, longest), "...\""});
 }
+
+namespace {
 
 struct NamedCase {
   std::string_view name;
@@ -50,7 +53,7 @@ bool read_antennas_cell(std::string_view cell, AntennaCase& antenna_case, std::s
       return true;
     }
   }
-  problem = joined({"not an antenna case in antennas: ", shown(cell), " (both-higher, both-lower or mixed)"});
+  problem = joined({"not an antenna case in antennas: ", shown_cell(cell), " (both-higher, both-lower or mixed)"});
   return false;
 }
 
@@ -64,10 +67,9 @@ struct CellAnswers final : AnswerSource {
   explicit CellAnswers(const RowAnswers& answers) : given(answers) {}
 
   Extended number(Answer which) override {
-    const Extended value = given.values[static_cast<std::size_t>(which)];
     const bool metres = (which == Answer::HigherAntenna && given.higher_in_metres) ||
                         (which == Answer::LowerAntenna && given.lower_in_metres);
-    return metres ? value / decimal_literal(0.3048) : value;
+    return answer_as_asked(given.values[static_cast<std::size_t>(which)], metres);
   }
 
   // The frequency has been converted: the location variability is known.
@@ -78,28 +80,6 @@ struct CellAnswers final : AnswerSource {
     return given.given_case;
   }
 };
-
-// Every cell the row's answers come from; false with every bad cell named.
-bool read_cells(const BatchLayout& layout, const CsvRecord& record, RowAnswers& answers, std::string& error) {
-  std::string problem;
-  const auto add = [&error, &problem] { error += (error.empty() ? "" : "; ") + problem; };
-  for (int a = 0; a < answer_count; ++a) {
-    const int column = layout.answer_column[static_cast<std::size_t>(a)];
-    const std::string& name = layout.names[static_cast<std::size_t>(column)];
-    if (!read_number_cell(field(record, static_cast<std::size_t>(column)), name,
-                          answers.values[static_cast<std::size_t>(a)], problem))
-      add();
-  }
-  answers.higher_in_metres = layout.higher_in_metres;
-  answers.lower_in_metres = layout.lower_in_metres;
-  if (layout.antennas_column != no_column) {
-    const std::string_view cell = field(record, static_cast<std::size_t>(layout.antennas_column));
-    // An empty cell is a row without the column: its case is derived.
-    answers.antennas_given = !without_blanks(cell).empty();
-    if (answers.antennas_given && !read_antennas_cell(cell, answers.given_case, problem)) add();
-  }
-  return error.empty();
-}
 
 void calculate(CellAnswers& answers, RowOutcome& out) {
   take_answers(answers, out.inputs);
@@ -124,7 +104,7 @@ bool read_number_cell(std::string_view cell, std::string_view column, Extended& 
   }
   const ParsedNumber n = parse_number(item);
   if (!n.valid || static_cast<std::size_t>(n.consumed) != item.size() || item.size() > reply_limit) {
-    problem = joined({"not a number in ", column, ": ", shown(cell)});
+    problem = joined({"not a number in ", column, ": ", shown_cell(cell)});
     return false;
   }
   value = n.value;
@@ -146,20 +126,30 @@ AntennaCase derived_antenna_case(Single higher_antenna_ft, Single lower_antenna_
   return OneHighOneLow;
 }
 
-RowOutcome run_row(const BatchLayout& layout, const CsvRecord& record) {
-  RowOutcome out;
-  if (!record.problem.empty()) {
-    out.error = record.problem;
-    return out;
+Extended answer_as_asked(Extended cell_value, bool in_metres) {
+  return in_metres ? cell_value / decimal_literal(0.3048) : cell_value;
+}
+
+bool read_row_answers(const BatchLayout& layout, const CsvRecord& record, RowAnswers& answers, std::string& error) {
+  std::string problem;
+  const auto add = [&error, &problem] { error += (error.empty() ? "" : "; ") + problem; };
+  for (int a = 0; a < answer_count; ++a) {
+    const int column = layout.answer_column[static_cast<std::size_t>(a)];
+    if (column == no_column) continue;
+    const std::string& name = layout.names[static_cast<std::size_t>(column)];
+    if (!read_number_cell(field(record, static_cast<std::size_t>(column)), name,
+                          answers.values[static_cast<std::size_t>(a)], problem))
+      add();
   }
-  if (field_count(record) != layout.names.size()) {
-    out.error = joined({std::to_string(field_count(record)), " fields where the header has ",
-                        std::to_string(layout.names.size())});
-    return out;
+  answers.higher_in_metres = layout.higher_in_metres;
+  answers.lower_in_metres = layout.lower_in_metres;
+  if (layout.antennas_column != no_column) {
+    const std::string_view cell = field(record, static_cast<std::size_t>(layout.antennas_column));
+    // An empty cell is a row without the column: its case is derived.
+    answers.antennas_given = !without_blanks(cell).empty();
+    if (answers.antennas_given && !read_antennas_cell(cell, answers.given_case, problem)) add();
   }
-  RowAnswers answers;
-  if (!read_cells(layout, record, answers, out.error)) return out;
-  return compute_row(answers);
+  return error.empty();
 }
 
 RowOutcome compute_row(const RowAnswers& given) {
@@ -182,6 +172,23 @@ RowOutcome compute_row(const RowAnswers& given) {
   // The solver's counter stops at the level whose pass faulted.
   out.levels_done = std::clamp(array_index(out.results.level_index) - 1, 0, 6);
   return out;
+}
+
+std::string record_error(const BatchLayout& layout, const CsvRecord& record) {
+  if (!record.problem.empty()) return record.problem;
+  if (field_count(record) != layout.names.size())
+    return joined({std::to_string(field_count(record)), " fields where the header has ",
+                   std::to_string(layout.names.size())});
+  return {};
+}
+
+RowOutcome run_row(const BatchLayout& layout, const CsvRecord& record) {
+  RowOutcome out;
+  out.error = record_error(layout, record);
+  if (!out.error.empty()) return out;
+  RowAnswers answers;
+  if (!read_row_answers(layout, record, answers, out.error)) return out;
+  return compute_row(answers);
 }
 
 }  // namespace vhf

@@ -41,16 +41,14 @@ struct RowAnswers {
   AntennaCase given_case = BothHigh;
 };
 
-// The one calculation of a row, for the batch and the C library alike: a
-// fault ends it with what it reached kept and the fault named.  The fault
-// record of the calling thread is reset before and after.
-RowOutcome compute_row(const RowAnswers& answers);
-
 // Reads one cell as a number answer: blanks around it, then exactly one
 // number item in a form the dialogue reads (1E3, &H10, 1D2, .5).  False,
 // with the reason for the row's error, for an empty cell and wherever the
 // dialogue would read 0 for text that is not a number.
 bool read_number_cell(std::string_view cell, std::string_view column, Extended& value, std::string& problem);
+
+// A cell as a message shows it: in quotes, cut short if it is long.
+std::string shown_cell(std::string_view cell);
 
 // "both-higher", "both-lower" or "mixed".
 std::string_view antenna_case_name(AntennaCase antenna_case);
@@ -58,6 +56,23 @@ std::string_view antenna_case_name(AntennaCase antenna_case);
 // Both above 30 ft, both below, or otherwise one of each: from the heights
 // as stored.
 AntennaCase derived_antenna_case(Single higher_antenna_ft, Single lower_antenna_ft);
+
+// The number an answer's question takes from a cell's number: feet from
+// metres, in Extended, so that the answer's store rounds it once.
+Extended answer_as_asked(Extended cell_value, bool in_metres);
+
+// Every answer cell the layout has, and the antennas cell; false with
+// every bad cell named in `error`.  An answer without a column (the one a
+// solve finds) is left as it is.
+bool read_row_answers(const BatchLayout& layout, const CsvRecord& record, RowAnswers& answers, std::string& error);
+
+// The one calculation of a row, for the batch, the solver and the C library
+// alike: a fault ends it with what it reached kept and the fault named.
+// The fault record of the calling thread is reset before and after.
+RowOutcome compute_row(const RowAnswers& answers);
+
+// The record's own problem or its field count, or else empty.
+std::string record_error(const BatchLayout& layout, const CsvRecord& record);
 
 RowOutcome run_row(const BatchLayout& layout, const CsvRecord& record);
 

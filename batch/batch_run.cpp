@@ -15,6 +15,8 @@
 #include "batch/csv_reader.h"
 #include "batch/joined.h"
 #include "console/utf8_text.h"
+#include "batch/solve_row.h"
+#include "batch/solved_answer.h"
 
 namespace vhf {
 namespace {
@@ -48,6 +50,16 @@ int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FIL
 }
 
 int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FILE* err, BatchCounts& counts) {
+  const SolvedAnswer* solved = nullptr;
+  if (!options.solve.empty()) {
+    solved = solved_answer_named(options.solve);
+    if (solved == nullptr)
+      return complain(err, joined({"--solve ", options.solve, ": not an answer to solve for (", solvable_names(), ")"}),
+                      batch_usage_error);
+    if (options.km)
+      return complain(err, "--solve writes no ranges for --km to add: give the target in 'target_km' for kilometres",
+                      batch_usage_error);
+  }
   int fd = input_fd;
   if (!reads_standard_input(options)) {
     fd = ::open(options.input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -73,7 +85,7 @@ int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FIL
   }
   BatchLayout layout;
   std::string complaint;
-  if (!read_layout(record, options.keep, layout, complaint)) return complain(err, joined({name, ": ", complaint}), batch_usage_error);
+  if (!read_layout(record, options.keep, layout, complaint, solved)) return complain(err, joined({name, ": ", complaint}), batch_usage_error);
   if (options.format == BatchFormat::Json && !distinct_json_keys(layout, complaint))
     return complain(err, joined({name, ": ", complaint}), batch_usage_error);
   for (const std::string& kept : options.keep)
@@ -87,11 +99,19 @@ int run_batch(const BatchOptions& options, int input_fd, int output_fd, std::FIL
   write_header(out, layout);
   bool row_error = false;
   while (out.write_error == 0 && read_record(reader, record)) {
-    const RowOutcome row = run_row(layout, record);
-    row_error = row_error || !row.error.empty();
-    ++counts.rows;
-    if (!row.error.empty()) ++counts.row_errors;
-    write_row(out, layout, record, row);
+    if (solved != nullptr) {
+      const SolvedRow row = solve_row(layout, record);
+      row_error = row_error || !row.outcome.error.empty();
+      ++counts.rows;
+      if (!row.outcome.error.empty()) ++counts.row_errors;
+      write_solved_row(out, layout, record, row);
+    } else {
+      const RowOutcome row = run_row(layout, record);
+      row_error = row_error || !row.error.empty();
+      ++counts.rows;
+      if (!row.error.empty()) ++counts.row_errors;
+      write_row(out, layout, record, row);
+    }
     // Caught up with a slow writer (a pipe, a terminal): show what is done
     // before waiting for more.
     if (reader.pos == reader.end && reader.short_read) flush_output(out);

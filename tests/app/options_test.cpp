@@ -198,15 +198,19 @@ TEST(CommandLine, HelpListsOneOptionPerLineInOneColumn) {
       in_option = false;
     }
   }
-  std::vector<std::string> known = {"help", "version", "batch", "format", "km", "keep", "delimiter"};
+  std::vector<std::string> known = {"help", "version", "batch", "format", "km", "keep", "delimiter", "solve"};
   std::sort(known.begin(), known.end());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, known);
   // Each listed name is one the parser takes, with --batch for the batch ones.
   for (const std::string& name : listed) {
     SCOPED_TRACE(name);
-    const bool takes_value = name == "format" || name == "keep" || name == "delimiter";
-    const std::string value = name == "format" ? "=json" : name == "delimiter" ? "=;" : takes_value ? "=x" : "";
+    const bool takes_value = name == "format" || name == "keep" || name == "delimiter" || name == "solve";
+    const std::string value = name == "format"      ? "=json"
+                              : name == "delimiter" ? "=;"
+                              : name == "solve"     ? "=power_w"
+                              : takes_value         ? "=x"
+                                                    : "";
     EXPECT_NE(parse({"--batch", "--" + name + value}).command, Command::UsageError);
   }
 }

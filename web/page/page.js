@@ -182,11 +182,14 @@
     for (const name of document.getElementById('batch-keep').value.split(',')) {
       if (name.trim() !== '') args.push('--keep=' + name.trim());
     }
+    const solve = document.getElementById('batch-solve').value;
+    if (solve !== '') args.push('--solve=' + solve);
     return args;
   }
 
   function outputName(args) {
-    const base = (chosen.name.replace(/\.[^.]*$/, '') || 'links') + '-ranges';
+    const solving = args.some(function (a) { return a.startsWith('--solve='); });
+    const base = (chosen.name.replace(/\.[^.]*$/, '') || 'links') + (solving ? '-needed' : '-ranges');
     return base + (args.indexOf('--format=json') >= 0 ? '.jsonl' : '.csv');
   }
 
