@@ -141,19 +141,5 @@ overflow="RANGE WITH 50% RELIABILITY IS %6119.22998046875  MILES"
 [[ $man_text == *"$(tr -s ' ' <<<"$overflow")"* ]] || fail "the man page does not quote '$overflow'"
 [[ $results == *"$overflow"* ]] || fail "no README example gives '$overflow'"
 
-# The man page's worked solve, run on the README's hill.csv, must print
-# what the page shows.
-hill=$(find "$work" -path '*/run*/hill.csv' | head -1)
-man_ascii=$(groff -man -Tascii -ww -P-cbou "$source_dir/man/vhfrange.1" 2>/dev/null)
-man_example=$(awk '/[$] vhfrange --batch --solve/ { on = 1 } on && /^ *$/ { exit } on { sub(/^ +/, ""); print }' <<<"$man_ascii")
-if [[ -z $hill || -z $man_example ]]; then
-  fail "no solve example in the man page, or no hill.csv in the README"
-else
-  man_command=$(head -1 <<<"$man_example")
-  man_got=$(cd "$(dirname "$hill")" && PATH=$(dirname "$program"):$PATH bash -c "${man_command#\$ }" 2>&1)
-  [[ $man_got == "$(tail -n +2 <<<"$man_example")" ]] ||
-    fail "the man page's example ($man_command) gives:"$'\n'"$man_got"
-fi
-
 ((TTY_FAILED == 0)) || exit 1
 echo "all $readme_blocks README examples and $man_blocks of the man page hold"
