@@ -266,13 +266,15 @@ else
 fi
 check_docs "$root/usr" "the package"
 
-# lintian, where it is installed: no error, warning or information tag.
+# lintian, where it is installed: no error, warning or information tag, on
+# this package and the library's three (section 5), in one run (a run per
+# package costs its start-up four times over).
 if command -v lintian >/dev/null; then
-  lintian -I -E --pedantic "$deb" >"$work/lintian.txt" 2>"$work/lintian.err"
+  lintian -I -E --pedantic "$work/package"/*.deb >"$work/lintian.txt" 2>"$work/lintian.err"
   [[ $? -le 1 ]] || fail "lintian did not run: $(head -3 "$work/lintian.err")"
   expected_tag='^I: vhfrange: hardening-no-fortify-functions '
   [[ $compiler_id == GNU ]] && expected_tag='^$'
-  grep -E '^[EWI]: ' "$work/lintian.txt" | grep -Ev "$expected_tag" && fail "lintian tags the package (above)"
+  grep -E '^[EWI]: ' "$work/lintian.txt" | grep -Ev "$expected_tag" && fail "lintian tags the packages (above)"
   grep -E '^[PXO]: |'"$expected_tag" "$work/lintian.txt" | sed 's/^/note: /'
 else
   echo "lintian is not installed: the package is not linted"
@@ -299,7 +301,7 @@ grep -qx $'\f' "$work/run.txt" || fail "transcript marks no cleared screen with 
 # ---------------------------------------------------- 5: the library's packages
 
 # The same cpack run made libvhfrange1, libvhfrange-dev and python3-vhfrange:
-# each holds what it should and lintian passes it; dpkg installs the four
+# each holds what it should (lintian passed it in section 4); dpkg installs the four
 # into a root of their own and removes them again; from there a C program
 # builds by pkg-config, and the Python module finds the library where its
 # package put it; pip installs the module into a virtual environment.
@@ -331,11 +333,6 @@ for package in libvhfrange1 libvhfrange-dev python3-vhfrange; do
   for path in ${holds[$package]}; do
     grep -qx "$path" "$work/files-$package.txt" || fail "$package holds no $path"
   done
-  if command -v lintian >/dev/null; then
-    lintian -I -E --pedantic "$file" >"$work/lintian-$package.txt" 2>"$work/lintian.err"
-    [[ $? -le 1 ]] || fail "lintian did not run on $package: $(head -3 "$work/lintian.err")"
-    grep -E '^[EWI]: ' "$work/lintian-$package.txt" && fail "lintian tags $package (above)"
-  fi
 done
 control=$(dpkg-deb --ctrl-tarfile "$work/package/libvhfrange1_${version}_$arch.deb" 2>/dev/null | tar -t)
 for file in shlibs symbols triggers; do
