@@ -4,7 +4,8 @@
 # and run, every block of Python is run by Debian's python3 on the module of
 # python/ and the build tree's library, and what each prints must be the
 # ```text block right after it, byte for byte.  A block of a language this
-# script does not know is left alone.
+# script does not know is left alone (the wasm build's
+# javascript_docs_test.sh runs the JavaScript one).
 # Run as: bash docs_test.sh LIBRARY [PYTHON3]
 set -u
 library=$(realpath "$1") python=${2:-}
@@ -15,21 +16,8 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# Block N's text in $work/N.LANGUAGE; a ```text block right after a block
-# (blank lines between at most) is its output, $work/N.want.
-awk -v dir="$work" '
-  inside && /^```$/ { inside = 0; last_end = NR; next }
-  inside { print >> file; next }
-  /^```[a-z]+$/ {
-    language = substr($0, 4)
-    if (language == "text" && n && blank_since_end) file = dir "/" n ".want"
-    else { n++; file = dir "/" n "." language }
-    printf "" > file
-    inside = 1
-    next
-  }
-  { blank_since_end = (last_end == NR - 1 || (blank_since_end && $0 == "")) }
-' "$doc"
+# Each fenced block in a file of its own (fenced_blocks.awk).
+awk -v dir="$work" -f "$(dirname "$0")/fenced_blocks.awk" "$doc"
 
 ran=0
 for example in "$work"/*.*; do
