@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -45,6 +46,29 @@ std::string signal_name(int s) {
   return std::to_string(s) + " (" + (d ? d : "?") + ")";
 }
 
+// Whether a process here can catch signal s that it sends itself.  An
+// emulator for another processor has fewer of the host's real-time signals
+// than its guest (qemu-user keeps the highest two for nobody): what it
+// cannot carry no program under it can be sent, which is the emulator's
+// limit and no fault of the program's.
+bool deliverable(int s) {
+  const pid_t child = fork();
+  if (child == 0) {
+    static volatile sig_atomic_t caught = 0;
+    struct sigaction on{};
+    on.sa_handler = [](int) { caught = 1; };
+    sigemptyset(&on.sa_mask);
+    sigset_t just_s;
+    sigemptyset(&just_s);
+    sigaddset(&just_s, s);
+    if (sigaction(s, &on, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &just_s, nullptr) != 0) _exit(1);
+    raise(s);
+    _exit(caught ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Every signal that ends the program by default and can be caught, sent
 // at the first question.  Before, only SIGTERM, SIGHUP and SIGQUIT (and the
 // crashes) gave the terminal back: SIGUSR1, SIGALRM, SIGXCPU and the rest
@@ -62,6 +86,13 @@ TEST(ProgramEnd, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
   for (int s : {SIGRTMIN, SIGRTMIN + 1, (SIGRTMIN + SIGRTMAX) / 2, SIGRTMAX}) signals.push_back(s);
   for (int s : signals) {
     SCOPED_TRACE(signal_name(s));
+    if (!deliverable(s)) {
+#ifndef VHF_EMULATED
+      ADD_FAILURE() << "a process cannot catch the signal it sends itself";
+#endif
+      std::printf("%s: not delivered to any process here, not sent\n", signal_name(s).c_str());
+      continue;
+    }
     PtyProgram p;
     start_on_pty(p, full_screen, no_core);
     ASSERT_TRUE(at_first_question(p)) << p.output;
