@@ -3,6 +3,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/utf8_text.h"
+
 namespace vhf {
 
 std::optional<std::string> end_of_file_key(int fd) {
@@ -14,7 +16,9 @@ std::optional<std::string> end_of_file_key(int fd) {
   if ((settings.c_lflag & ICANON) == 0 || eof == _POSIX_VDISABLE) return "the terminal's end-of-file character";
   if (eof < 0x20) return std::string("Ctrl+") + static_cast<char>(eof + 0x40);
   if (eof == 0x7F) return "Ctrl+?";
-  return std::string("'") + static_cast<char>(eof) + "'";
+  // Any byte may be set (stty eof \xe9), one that an 8-bit terminal
+  // takes for CSI too: quoted as every message quotes input.
+  return "'" + message_text(std::string(1, static_cast<char>(eof))) + "'";
 }
 
 }  // namespace vhf

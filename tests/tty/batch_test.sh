@@ -118,8 +118,8 @@ status=${PIPESTATUS[0]}
 # rows: one line on standard error says where they are read from and which
 # key ends them (the terminal's own end-of-file character), before the
 # first row and never again.  A file or a pipe gets no such line (above).
-# $1: the end-of-file character as stty sets it, $2: as tmux sends it,
-# $3: its name in the line.
+# $1: the end-of-file character as stty sets it, $2: as tmux sends it
+# (the words of send-keys' arguments), $3: its name in the line.
 typed_rows() {
   local eof=$1 send=$2 key=$3 note
   note="vhfrange: reading CSV from the terminal; $key on a line of its own ends it"
@@ -134,12 +134,17 @@ typed_rows() {
   tty_keys "$example" Enter
   shows_twice() { [[ $(joined | grep -cxF -- "$1") == 2 ]]; }
   tty_wait "the second typed row's results ($key)" shows_twice "$example_out" || return
-  tty_keys "$send"
+  # shellcheck disable=SC2086 # the words of the keys' arguments
+  tty_keys $send
   [[ $(tty_status) == 0 ]] || fail "rows typed at a terminal, ended with $key: status $(cat "$work/rc")"
   [[ $(joined | grep -cF "reading CSV") == 1 ]] || fail "the note on the terminal is not there once:"$'\n'"$(joined)"
 }
 typed_rows ^D C-d Ctrl+D
 typed_rows ^X C-x Ctrl+X
+# Any byte may be the character: one that is not plain text is named
+# escaped, as every message names input (an 8-bit terminal takes 0x9B for
+# CSI, and 0xE9 alone is no UTF-8).
+typed_rows $'\xe9' "-H e9" "'\\xe9'"
 tty_stop_server
 
 # ------------------------------------------------ a gigabyte line
