@@ -9,73 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/screen.h"
-#include "terminal/cp437_ascii.h"
 #include "ports/memory_port.h"
 #include "terminal/terminal_render.h"
+#include "rendered_terminal.h"
 #include "terminal_model.h"
 
 namespace vhf {
 namespace {
-
-using vhf_test::TerminalModel;
 
 const char* kind_name(const TerminalCaps& caps) {
   if (caps.utf8) return caps.bce ? "UTF-8, bce" : "UTF-8, no bce";
   return caps.bce ? "not UTF-8, bce" : "not UTF-8, no bce";
 }
 
-// What a terminal of that kind is to show for a cell byte.
-std::string expected_glyph(const TerminalCaps& caps, std::uint8_t byte) {
-  if (caps.utf8) return std::string(cp437_utf8(byte));
-  const AsciiGlyph g = cp437_ascii(byte);
-  if (g.line_drawing == 0) return std::string(1, g.ascii);
-  TerminalModel drawn(1, 1, false, true);
-  vhf_test::feed(drawn, std::string("\x1b(0") + g.line_drawing);
-  return drawn.at(1, 1).glyph;
-}
-
-struct KindConsole final : Display {
-  TerminalModel terminal;
-  TerminalView view;
-  MemoryWorld no_keys;
-  MemoryPort keyboard{no_keys};
-  Console c{keyboard, *this};
-  std::vector<std::string> updates;
-  std::vector<std::string> mismatches;
-
+// A terminal of that kind, its bytes as written (no driver between), left
+// by an earlier program with text in its colours and, where we shift sets
+// ourselves, the line-drawing set in force.
+struct KindConsole : vhf_test::RenderedConsole {
   explicit KindConsole(TerminalCaps caps, int rows = 25, int columns = 80)
-      : terminal(rows, columns, caps.utf8, caps.bce) {
-    view.caps = caps;
-    view.size = TerminalSize{rows, columns};
-    view.line_feed = LineFeed::DownOnly;  // the bytes reach the model as written, no driver between
-    // What an earlier program left: text in its colours and, where we
-    // shift sets ourselves, the line-drawing set in force.
+      : vhf_test::RenderedConsole(caps, TerminalSize{rows, columns}, LineFeed::DownOnly, U' ') {
     vhf_test::feed(terminal, caps.utf8 ? "\x1b[35;44m#####" : "\x1b[35;44m#####\x1b(0");
-  }
-  // The screen as far as the terminal shows it.
-  void check(const Screen& s) {
-    for (int r = 1; r <= std::min(screen_rows, terminal.rows); ++r) {
-      for (int col = 1; col <= std::min(screen_columns, terminal.columns); ++col) {
-        const vhf_test::ModelCell& got = terminal.at(r, col);
-        const std::string where = std::to_string(r) + "," + std::to_string(col);
-        if (got.glyph != expected_glyph(view.caps, s.at(r, col).byte))
-          mismatches.push_back(where + ": '" + got.glyph + "' instead of '" + expected_glyph(view.caps, s.at(r, col).byte) + "'");
-        else if (got.background != 0 || (got.glyph != " " && got.foreground != 7))
-          mismatches.push_back(where + ": colours " + std::to_string(got.foreground) + " on " +
-                               std::to_string(got.background));
-      }
-    }
-  }
-  void show(const Screen& s, std::span<const Change> changes) override {
-    updates.push_back(render_update(view, s, changes));
-    vhf_test::feed(terminal, updates.back());
-    check(s);
-  }
-  void hand_back(const Screen& s) override {
-    updates.push_back(render_hand_back(view, s));
-    vhf_test::feed(terminal, updates.back());
   }
 };
 
@@ -136,12 +90,10 @@ TEST(TerminalKinds, EveryCellOfEveryScreenAsThatTerminalShowsIt) {
     dialogue_like_run(t.c);
     // A repaint, as after a resize or a stop, trusts nothing the terminal
     // shows.
-    t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
-    vhf_test::feed(t.terminal, t.updates.back());
-    t.check(t.c.screen);
+    t.repaint(t.c.screen, t.view.size);
     ASSERT_TRUE(t.mismatches.empty()) << t.mismatches.size() << " cells wrong, the first " << t.mismatches.front();
     close_screen(t.c);
-    EXPECT_TRUE(t.terminal.not_understood.empty()) << t.terminal.not_understood.front();
+    EXPECT_EQ(t.mismatches, std::vector<std::string>{});
     EXPECT_FALSE(t.terminal.line_drawing) << "the line-drawing set was left in force";
     if (!kind.caps.utf8) {
       for (const std::string& u : t.updates)
@@ -223,17 +175,13 @@ TEST(TerminalKinds, TheCharacterSetIsOursFromTakeOverToHandBack) {
          print_text(t.c, "ab_{|}~ \xCD");
          t.hand_back(t.c.screen);
          vhf_test::feed(t.terminal, "$ fg\r\n\x1b(0");
-         t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
-         vhf_test::feed(t.terminal, t.updates.back());
-         t.check(t.c.screen);
+         t.repaint(t.c.screen, t.view.size);
        }},
       {"hand-back after an update that ends on a box character", [](KindConsole& t) { print_text(t.c, "ab \xCD\xBC"); }},
       {"hand-back after a repaint that ends on a box character",
        [](KindConsole& t) {
          print_text(t.c, "ab \xCD\xBC");
-         t.updates.push_back(render_repaint(t.view, t.c.screen, t.view.size));
-         vhf_test::feed(t.terminal, t.updates.back());
-         t.check(t.c.screen);
+         t.repaint(t.c.screen, t.view.size);
        }},
   };
   for (const auto& k : cases) {
@@ -246,7 +194,7 @@ TEST(TerminalKinds, TheCharacterSetIsOursFromTakeOverToHandBack) {
       EXPECT_FALSE(t.terminal.line_drawing) << "the shell is left in the line-drawing set";
       vhf_test::feed(t.terminal, "\r\nls_x");
       EXPECT_FALSE(t.terminal.at(t.terminal.row, 1).line_drawing);
-      EXPECT_TRUE(t.terminal.not_understood.empty());
+      EXPECT_EQ(t.terminal.faults, std::vector<std::string>{});
     }
   }
 }

@@ -1,7 +1,7 @@
-// The terminal renderer, checked against a small VT100 model of the
-// terminal: whatever the program does, the terminal must end up showing the
-// screen model (clipped to its size), and it must get there with little
-// output: only changed cells, scrolls as scrolls, one write per operation.
+// The terminal renderer, checked against the terminal model: whatever the
+// program does, the terminal must end up showing the screen model (clipped
+// to its size), and it must get there with little output: only changed
+// cells, scrolls as scrolls, one write per operation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,243 +13,26 @@
 
 #include "console/screen.h"
 #include "cp437_table.h"
+#include "terminal_model.h"
 #include "datagrams.h"
 #include "ports/memory_port.h"
+#include "rendered_terminal.h"
 #include "ports/terminal_display.h"
 #include "terminal/terminal_render.h"
 
 namespace vhf {
 namespace {
 
-std::string code_point(char32_t u) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(u));
-  return hex;
-}
+using vhf_test::TerminalModel;
 
-// The subset of a VT100 (and of the ECMA-48 moves xterm has) that the
-// renderer may use, with UTF-8 decoded to the character each cell shows.
-// Anything else it sends, a malformed or overlong UTF-8 sequence, any write
-// or cursor address outside the terminal, a relative move that the
-// terminal would cut short at an edge or a margin, and a move that counts
-// from the column after a write in the last column (terminals disagree on
-// it), are faults.
-struct Vt {
-  int rows;
-  int columns;
-  LineFeed line_feed;  // what the output settings make of LF
-  std::vector<std::vector<char32_t>> cells;
-  int row = 1, column = 1;
-  int top = 1, bottom;
-  bool autowrap = true;
-  bool cursor_visible = true;
-  bool past_edge = false;  // the last column was just written
-  int bells = 0;
-  std::vector<std::string> faults;
-
-  Vt(int r, int c, char32_t fill = U' ', LineFeed lf = LineFeed::Returns)
-      : rows(r), columns(c), line_feed(lf), cells(r, std::vector<char32_t>(c, fill)), bottom(r) {}
-
-  void scroll_up() {
-    for (int r = top; r < bottom; ++r) cells[r - 1] = cells[r];
-    cells[bottom - 1].assign(columns, U' ');
+// The renderer's own console: a terminal that also refuses a scroll by
+// line feed while the renderer has it (each is sent as IND), and starts
+// out showing what an earlier program left.
+struct RenderedConsole : vhf_test::RenderedConsole {
+  RenderedConsole(int rows, int columns, LineFeed lf = LineFeed::Returns)
+      : vhf_test::RenderedConsole(TerminalCaps{}, TerminalSize{rows, columns}, lf) {
+    terminal.options.scroll_by_index_only = true;
   }
-
-  void horizontal_from_here(const char* what) {
-    if (past_edge) faults.push_back(std::string(what) + " from the column after writing the last one");
-  }
-
-  // A line end scrolls at the bottom only once the terminal is handed
-  // back (autowrap on again, the whole screen one region): while the
-  // renderer has it, a scroll must be an IND it chose.
-  void down_one(bool may_scroll) {
-    if (row == bottom && (may_scroll || autowrap)) scroll_up();
-    else if (row == bottom || row == rows) faults.push_back("line feed at the bottom margin");
-    else ++row;
-  }
-
-  void csi(const std::string& params, char final) {
-    std::vector<int> n;
-    std::size_t at = params[0] == '?' ? 1 : 0;
-    while (at <= params.size()) {
-      const std::size_t semi = std::min(params.find(';', at), params.size());
-      const std::string part = params.substr(at, semi - at);
-      n.push_back(part.empty() ? 0 : std::stoi(part));
-      at = semi + 1;
-    }
-    auto arg = [&](std::size_t i) { return i < n.size() && n[i] > 0 ? n[i] : 1; };
-    auto relative = [&](int& pos, int by, int low, int high, const char* what) {
-      if (pos + by < low || pos + by > high) faults.push_back(std::string(what) + " cut short: " + params + final);
-      pos = std::clamp(pos + by, low, high);
-    };
-    const int down_limit = row <= bottom ? bottom : rows;
-    const int up_limit = row >= top ? top : 1;
-    if (params[0] == '?' && (final == 'l' || final == 'h') && n[0] == 25) {
-      cursor_visible = final == 'h';
-    } else if (params[0] == '?' && (final == 'l' || final == 'h') && n[0] == 7) {
-      autowrap = final == 'h';
-    } else if (final == 'H') {
-      if (arg(0) > rows || arg(1) > columns) faults.push_back("cursor addressed outside: " + params);
-      row = std::min(arg(0), rows);
-      column = std::min(arg(1), columns);
-      past_edge = false;
-    } else if (final == 'G') {
-      if (arg(0) > columns) faults.push_back("column addressed outside: " + params);
-      column = std::min(arg(0), columns);
-      past_edge = false;
-    } else if (final == 'd') {
-      if (arg(0) > rows) faults.push_back("line addressed outside: " + params);
-      row = std::min(arg(0), rows);
-    } else if (final == 'A') {
-      relative(row, -arg(0), up_limit, rows, "CUU");
-    } else if (final == 'B') {
-      relative(row, arg(0), 1, down_limit, "CUD");
-    } else if (final == 'C') {
-      horizontal_from_here("CUF");
-      relative(column, arg(0), 1, columns, "CUF");
-    } else if (final == 'D') {
-      horizontal_from_here("CUB");
-      relative(column, -arg(0), 1, columns, "CUB");
-    } else if (final == 'J' && params == "2") {
-      for (auto& line : cells) line.assign(columns, U' ');
-    } else if (final == 'r') {
-      top = params.empty() ? 1 : arg(0);
-      bottom = params.empty() ? rows : std::min(arg(1), rows);
-      row = column = 1;
-      past_edge = false;
-    } else if (final == 'm') {
-      if (params != "0;37;40" && params != "0") faults.push_back("attributes " + params);
-    } else {
-      faults.push_back("unexpected CSI " + params + final);
-    }
-  }
-
-  void put(char32_t ch) {
-    horizontal_from_here("a write");
-    if (column > columns) {
-      faults.push_back("write past the right edge");
-      return;
-    }
-    cells[row - 1][column - 1] = ch;
-    if (column < columns) ++column;
-    else if (autowrap) faults.push_back("autowrap on while writing the last column");
-    else past_edge = true;
-  }
-
-  void control(unsigned char b) {
-    if (b == 0x07) {
-      ++bells;
-    } else if ((b == '\r' || b == '\n') && line_feed == LineFeed::Unknown) {
-      faults.push_back("CR or LF where the output settings are not known");
-    } else if (b == '\r') {
-      column = 1;
-      past_edge = false;
-    } else if (b == '\n') {
-      down_one(false);
-      if (line_feed == LineFeed::Returns) column = 1, past_edge = false;
-    } else if (b == '\b') {
-      horizontal_from_here("BS");
-      if (column == 1) faults.push_back("BS in the first column");
-      column = std::max(column - 1, 1);
-    } else {
-      faults.push_back("control byte " + std::to_string(b));
-    }
-  }
-
-  void feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        std::size_t j = i + 2;
-        while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) ++j;
-        csi(std::string(bytes.substr(i + 2, j - i - 2)), bytes[j]);
-        i = j + 1;
-      } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'D') {
-        down_one(true);
-        i += 2;
-      } else if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == 'E') {
-        down_one(true);  // NEL: IND and then the first column
-        column = 1;
-        past_edge = false;
-        i += 2;
-      } else if (b < 0x20 || b == 0x7F) {
-        control(b);
-        ++i;
-      } else {
-        i += put_utf8(bytes.substr(i));
-      }
-    }
-  }
-
-  // Decodes one character from the front of `bytes`; returns its length.
-  std::size_t put_utf8(std::string_view bytes) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
-    if (length == 0 || bytes.size() < length) {
-      faults.push_back("malformed UTF-8 lead byte " + std::to_string(lead));
-      return 1;
-    }
-    char32_t u = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char b = static_cast<unsigned char>(bytes[k]);
-      if ((b & 0xC0) != 0x80) {
-        faults.push_back("malformed UTF-8 continuation byte " + std::to_string(b));
-        return k;
-      }
-      u = u << 6 | (b & 0x3F);
-    }
-    if (length == 3 && u < 0x800) faults.push_back("overlong UTF-8");
-    put(u);
-    return length;
-  }
-
-  // The first difference from what the model shows, clipped to the
-  // terminal; empty when the terminal shows exactly that.  Where a hidden
-  // cursor rests is nobody's concern.
-  std::string differs_from(const Screen& s) const {
-    for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= columns; ++c) {
-        const char32_t want = r <= screen_rows && c <= screen_columns ? published_cp437[s.at(r, c).byte] : U' ';
-        if (cells[r - 1][c - 1] != want)
-          return "row " + std::to_string(r) + " column " + std::to_string(c) + ": U+" +
-                 code_point(cells[r - 1][c - 1]) + " instead of U+" + code_point(want);
-      }
-    }
-    const int want_row = std::min(s.row, rows), want_column = std::min(s.column, columns);
-    if (s.cursor_visible && (row != want_row || column != want_column || past_edge))
-      return "cursor at " + std::to_string(row) + "," + std::to_string(column) + " instead of " +
-             std::to_string(want_row) + "," + std::to_string(want_column);
-    if (cursor_visible != s.cursor_visible) return "cursor visibility";
-    if (!faults.empty()) return faults.front();
-    return {};
-  }
-};
-
-// A console whose every operation is rendered into `vt`; each update is
-// kept, and each is checked against the model right away.
-struct RenderedConsole final : Display {
-  Vt vt;
-  TerminalView view;
-  MemoryWorld no_keys;
-  MemoryPort keyboard{no_keys};
-  Console c{keyboard, *this};
-  std::vector<std::string> updates;
-  std::vector<std::string> mismatches;
-
-  RenderedConsole(int rows, int columns, LineFeed lf = LineFeed::Returns) : vt(rows, columns, U'#', lf) {
-    view.size = TerminalSize{rows, columns};
-    view.line_feed = lf;
-  }
-  void show(const Screen& s, std::span<const Change> changes) override {
-    updates.push_back(render_update(view, s, changes));
-    vt.feed(updates.back());
-    if (std::string d = vt.differs_from(s); !d.empty()) mismatches.push_back(d);
-  }
-  void hand_back(const Screen& s) override {
-    updates.push_back(render_hand_back(view, s));
-    vt.feed(updates.back());
-  }
-  const std::string& last() const { return updates.back(); }
 };
 
 const std::string title = "\xC9" + std::string(63, '\xCD') + "\xBB";
@@ -304,9 +87,10 @@ TEST(TerminalRender, TerminalShowsTheModelClippedToItsSize) {
       RenderedConsole t(k.rows, k.columns, lf);
       busy_run(t.c);
       EXPECT_EQ(t.mismatches, std::vector<std::string>{});
-      EXPECT_EQ(t.vt.bells, 1);
+      EXPECT_EQ(t.terminal.bells, 1);
       close_screen(t.c);
-      EXPECT_EQ(t.vt.faults, std::vector<std::string>{});
+      EXPECT_EQ(t.terminal.faults, std::vector<std::string>{});
+      EXPECT_EQ(t.mismatches, std::vector<std::string>{});
     }
   }
 }
@@ -325,9 +109,9 @@ TEST(TerminalRender, EveryByteShowsItsPublishedCharacter) {
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
   for (std::size_t k = 0; k < acted_on.size(); ++k)
     t.c.screen.at(10, 1 + static_cast<int>(k)).byte = static_cast<std::uint8_t>(acted_on[k]);
-  Vt repainted(25, 80, U'#');
-  repainted.feed(render_repaint(t.view, t.c.screen, TerminalSize{25, 80}));
-  EXPECT_EQ(repainted.differs_from(t.c.screen), "");
+  TerminalModel repainted(25, 80, {.fill = U'#'});
+  feed(repainted, render_repaint(t.view, t.c.screen, TerminalSize{25, 80}));
+  EXPECT_EQ(differs_from(repainted, t.c.screen), "");
 }
 
 TEST(TerminalRender, FirstUpdateTakesTheTerminalOver) {
@@ -340,7 +124,7 @@ TEST(TerminalRender, FirstUpdateTakesTheTerminalOver) {
   const std::size_t colours = first.find("\x1b[0;37;40m");
   ASSERT_NE(colours, std::string::npos);
   EXPECT_LT(colours, first.find("\x1b[2J"));  // the erase takes the colours
-  EXPECT_EQ(t.vt.differs_from(t.c.screen), "");  // the leftover '#' are gone
+  EXPECT_EQ(differs_from(t.terminal, t.c.screen), "");  // the leftover '#' are gone
 }
 
 TEST(TerminalRender, SendsOnlyTheCellsThatChanged) {
@@ -454,15 +238,15 @@ TEST(TerminalRender, RepaintAfterResizeBringsTheWholeScreenBack) {
   busy_run(t.c);
   // Grown again: whatever the terminal kept is not trusted; our modes and
   // colours are sent again.
-  Vt grown(25, 80, U'#');
+  TerminalModel grown(25, 80, {.fill = U'#', .scroll_by_index_only = true});
   const std::string repaint = render_repaint(t.view, t.c.screen, TerminalSize{25, 80});
-  grown.feed(repaint);
-  EXPECT_EQ(grown.differs_from(t.c.screen), "");
+  feed(grown, repaint);
+  EXPECT_EQ(differs_from(grown, t.c.screen), "");
   EXPECT_NE(repaint.find("\x1b[1;24r"), std::string::npos);
   EXPECT_NE(repaint.find("\x1b[0;37;40m"), std::string::npos);
   EXPECT_NE(repaint.find("\x1b[?7l"), std::string::npos);
   // And the next operation goes on from there.
-  t.vt = grown;
+  t.terminal = grown;
   print_text(t.c, std::string(70, 'z'));
   EXPECT_EQ(t.mismatches, std::vector<std::string>{});
 }
@@ -472,13 +256,14 @@ TEST(TerminalRender, HandBackLeavesTheLastScreenAndTheUsualModes) {
   busy_run(t.c);
   set_cursor_visible(t.c, false);
   close_screen(t.c);
-  EXPECT_TRUE(t.vt.cursor_visible);
-  EXPECT_TRUE(t.vt.autowrap);
-  EXPECT_EQ(t.vt.top, 1);
-  EXPECT_EQ(t.vt.bottom, 25);
-  EXPECT_EQ(t.vt.row, 11);
-  EXPECT_EQ(t.vt.column, 1);
-  EXPECT_NE(t.vt.cells[9][24], U' ');  // the closing text still stands
+  EXPECT_TRUE(t.terminal.cursor_visible);
+  EXPECT_TRUE(t.terminal.autowrap);
+  EXPECT_EQ(t.terminal.top, 1);
+  EXPECT_EQ(t.terminal.bottom, 25);
+  EXPECT_EQ(t.terminal.row, 11);
+  EXPECT_EQ(t.terminal.column, 1);
+  EXPECT_NE(t.terminal.at(10, 25).glyph, U' ');  // the closing text still stands
+  EXPECT_EQ(t.mismatches, std::vector<std::string>{});
   EXPECT_NE(t.last().find("\x1b[0m"), std::string::npos);
 
   TerminalView untouched;
@@ -533,25 +318,26 @@ TEST(TerminalDisplay, TheHandBackEndsAnOpenLine) {
       print_text(c, "\xF0\xF0\xF0 PROGRAM COMPLETED \xF0\xF0\xF0");
       end_line(c);
     }
-    Vt vt(k.terminal_rows, 80, U'#', k.line_feed);
-    for (const std::string& w : socket.received()) vt.feed(w);
+    TerminalModel vt(k.terminal_rows, 80, {.line_feed = k.line_feed, .fill = U'#', .scroll_by_index_only = true});
+    for (const std::string& w : socket.received()) feed(vt, w);
     close_screen(c);
     const std::vector<std::string> hand_back = socket.received();
     ASSERT_EQ(hand_back.size(), 1u) << "the hand-back in one write";
-    vt.feed(hand_back[0]);
+    feed(vt, hand_back[0]);
     EXPECT_EQ(vt.faults, std::vector<std::string>{});
     EXPECT_EQ(vt.row, k.row_after);
     EXPECT_EQ(vt.column, 1);
     // The last screen stays, moved up a line by a line end on the
     // terminal's last row; the shell's line below it is blank.
     const bool scrolled = k.row == k.terminal_rows;
-    const std::string question = "ENTER FREQUENCY IN MHZ. ? " + std::string(k.reply);
+    // The row as shown, to its last character: the blank after the
+    // question mark of a question unanswered does not show.
+    std::string question = "ENTER FREQUENCY IN MHZ. ? " + std::string(k.reply);
+    question.erase(question.find_last_not_of(' ') + 1);
     if (!k.closing_screen) {
-      const auto& shown = vt.cells[static_cast<std::size_t>(k.row - (scrolled ? 2 : 1))];
-      EXPECT_EQ(std::u32string(shown.begin(), shown.begin() + static_cast<long>(question.size())),
-                std::u32string(question.begin(), question.end()));
-      EXPECT_EQ(vt.cells[static_cast<std::size_t>(k.row_after - 1)], std::vector<char32_t>(80, U' '));
-      EXPECT_EQ(vt.cells[0][0], scrolled ? U' ' : U'T');
+      EXPECT_EQ(row_text(vt, k.row - (scrolled ? 1 : 0)), question);
+      EXPECT_EQ(row_text(vt, k.row_after), "");
+      EXPECT_EQ(vt.at(1, 1).glyph, scrolled ? U' ' : U'T');
     }
   }
 }
@@ -636,16 +422,16 @@ TEST(TerminalRender, CursorMotionIsTheShortestWay) {
     EXPECT_EQ(cursor_motion(k.from, k.row, k.column), k.bytes);
     // And the terminal agrees on where the cursor went.
     if (k.from.cursor_row == 0) continue;
-    Vt vt(25, 80, U' ', k.from.line_feed);
+    TerminalModel vt(25, 80, {.line_feed = k.from.line_feed, .scroll_by_index_only = true});
     vt.row = k.from.cursor_row;
     vt.column = k.from.cursor_column > 0 ? k.from.cursor_column : 80;
     vt.past_edge = k.from.cursor_column == 0;
     vt.bottom = scroll_rows;
     vt.autowrap = false;
     for (int r = 1; r <= screen_rows; ++r)
-      for (int c = 1; c <= screen_columns; ++c) vt.cells[r - 1][c - 1] = published_cp437[k.from.shown.at(r, c).byte];
+      for (int c = 1; c <= screen_columns; ++c) vt.at(r, c).glyph = published_cp437[k.from.shown.at(r, c).byte];
     const auto before = vt.cells;
-    vt.feed(k.bytes);
+    feed(vt, k.bytes);
     EXPECT_EQ(vt.row, k.row);
     EXPECT_EQ(vt.column, k.column);
     EXPECT_EQ(vt.cells, before);
@@ -670,9 +456,9 @@ TEST(TerminalDisplay, WritesEachOperationOnceAndNothingBeforeTheFirst) {
   // clear and title; then clear, 23 times a line, and LAST (a line end
   // changes nothing a person sees: it writes nothing)
   EXPECT_EQ(got.size(), 2u + 1u + (scroll_rows - 1) + 1u);
-  Vt vt(25, 80);
-  for (const std::string& w : got) vt.feed(w);
-  EXPECT_EQ(vt.differs_from(c.screen), "");
+  TerminalModel vt(25, 80);
+  for (const std::string& w : got) feed(vt, w);
+  EXPECT_EQ(differs_from(vt, c.screen), "");
 }
 
 }  // namespace

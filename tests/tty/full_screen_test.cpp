@@ -20,7 +20,7 @@ struct ScreenRun {
   PtyProgram program;
   TerminalModel model;
   std::size_t fed = 0;  // bytes of the output the model has seen
-  ScreenRun(const Settings& settings, bool utf8, bool bce) : model(25, 80, utf8, bce) {
+  ScreenRun(const Settings& settings, bool utf8, bool bce) : model(25, 80, {.utf8 = utf8, .bce = bce}) {
     start_on_pty(program, settings);
   }
   void catch_up() {
@@ -38,7 +38,7 @@ std::string with_trailing_blanks_removed(std::string s) {
 bool waits_for(ScreenRun& r, const std::string& question_end) {
   r.catch_up();
   const std::string row = row_text(r.model, r.model.row);
-  return r.model.cursor_shown && row.ends_with(with_trailing_blanks_removed(question_end)) &&
+  return r.model.cursor_visible && row.ends_with(with_trailing_blanks_removed(question_end)) &&
          r.model.column == static_cast<int>(row.size()) + 2;
 }
 
@@ -61,8 +61,7 @@ void answer_example_one(ScreenRun& r, const std::string& closing_line, const Scr
   at_each_screen(r.model, example_one_answers.size());
   EXPECT_TRUE(WIFEXITED(r.program.status) && WEXITSTATUS(r.program.status) == 0);
   EXPECT_EQ(row_text(r.model, 10), "                        " + closing_line);
-  EXPECT_TRUE(r.model.not_understood.empty()) << r.model.not_understood.size() << " not understood, the first "
-                                              << r.model.not_understood.front();
+  EXPECT_EQ(r.model.faults, std::vector<std::string>{});
 }
 
 std::string rule(const std::string& left, const std::string& line, const std::string& right) {

@@ -141,14 +141,11 @@ TEST_F(WebPortTest, ThePageEndingTheSessionFinishesAnOpenSequence) {
 
 // What the widget shows, as it reads the bytes: LF as a new line.
 struct Widget {
-  vhf_test::TerminalModel model{screen_rows, screen_columns, true, true};
+  vhf_test::TerminalModel model{screen_rows, screen_columns, {.line_feed = LineFeed::Returns}};
   std::size_t fed = 0;
   void catch_up() {
-    std::string bytes = page.written.substr(fed);
+    vhf_test::feed(model, std::string_view(page.written).substr(fed));
     fed = page.written.size();
-    std::string with_returns;
-    for (char b : bytes) with_returns += b == '\n' ? std::string("\r\n") : std::string(1, b);
-    vhf_test::feed(model, with_returns);
   }
   std::vector<std::string> rows() const {
     std::vector<std::string> r;
@@ -213,7 +210,7 @@ TEST_F(WebPortTest, TheWidgetShowsTheConsolesScreenAtEveryKeyWait) {
     EXPECT_EQ(run_session(console), 0);
     widget.catch_up();
     EXPECT_EQ(widget.rows(), trimmed_rows(console.screen));
-    EXPECT_TRUE(widget.model.not_understood.empty());
+    EXPECT_EQ(widget.model.faults, std::vector<std::string>{});
     EXPECT_GT(CheckedKeys::checks, static_cast<int>(c.keys.size()) / 2);
     break_pending = false;
   }
