@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_items fuzz_picture fuzz_editor fuzz_dialogue fuzz_render); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_items fuzz_picture fuzz_editor fuzz_dialogue fuzz_render fuzz_batch); fi
 
 cmake --preset fuzz >/dev/null
 # Only the targets that run: the rest of the tree is not fuzzed.
