@@ -17,8 +17,12 @@ std::optional<std::string> end_of_file_key(int fd) {
   if (eof < 0x20) return std::string("Ctrl+") + static_cast<char>(eof + 0x40);
   if (eof == 0x7F) return "Ctrl+?";
   // Any byte may be set (stty eof \xe9), one that an 8-bit terminal
-  // takes for CSI too: quoted as every message quotes input.
-  return "'" + message_text(std::string(1, static_cast<char>(eof))) + "'";
+  // takes for CSI too: quoted as every message quotes input.  Appended,
+  // not summed: g++ 12 at -O3 takes the sum for an overlapping copy.
+  std::string name = "'";
+  name += message_text(std::string(1, static_cast<char>(eof)));
+  name += '\'';
+  return name;
 }
 
 }  // namespace vhf
