@@ -417,3 +417,59 @@ TEST(Solve, AnswerTexts) {
     EXPECT_EQ(read_back(answer_text(c.value, c.metres), c.metres), c.value) << c.value;
   }
 }
+
+// Every answer solved on the README's link, in CSV and in JSON Lines: the
+// same values, each JSON member as its CSV cell (what the file gave and the
+// words as strings, the numbers as numbers, an empty cell as null), and
+// each answer read back as the Single a brute-force walk finds.
+TEST(Solve, EveryAnswerInCsvAndJsonLines) {
+  const struct {
+    const char* name;
+    std::size_t column;     // in `names`
+    bool metres;            // a height in metres
+    bool least;
+    float start;  // a value that reaches, for the walk
+  } cases[] = {
+      {"power_w", 4, false, true, 1000},          {"higher_ft", 2, false, true, 1000},
+      {"higher_m", 2, true, true, 1000},         {"lower_ft", 3, false, true, 500},
+      {"lower_m", 3, true, true, 500},           {"tx_gain_dbi", 5, false, true, 50},
+      {"rx_gain_dbi", 8, false, true, 50},        {"tx_line_loss_db", 6, false, false, 1},
+      {"tx_extra_loss_db", 7, false, false, 0.5}, {"rx_line_loss_db", 9, false, false, 1},
+      {"rx_extra_loss_db", 10, false, false, 0.5}, {"required_uv", 11, false, false, 0.25},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> header = names;
+    if (c.metres) header[c.column] = c.name;
+    std::vector<std::string> cells = readme_link;
+    cells[c.column] = "";
+    header.push_back("target_mi");
+    cells.push_back("40");
+    const std::string input = joined_cells(header) + "\n" + joined_cells(cells) + "\n";
+    const Solve csv = solve(input, c.name);
+    const Solve json = solve(input, c.name, BatchFormat::Json);
+    ASSERT_EQ(csv.status, batch_all_rows_computed) << c.name << ": " << csv.err << csv.text;
+    ASSERT_EQ(json.status, batch_all_rows_computed) << c.name << ": " << json.err;
+    ASSERT_EQ(csv.lines.size(), 2U) << c.name;
+    std::string expected = "{";
+    for (std::size_t i = 0; i < csv.lines[0].size(); ++i) {
+      const std::string& column = csv.lines[0][i];
+      const std::string& cell = csv.lines[1][i];
+      const bool given = i < header.size() || column == "antennas" || column == "solve_note" || column == "error";
+      expected += (i == 0 ? "\"" : ",\"") + column + "\":";
+      if (cell.empty() && !(i < header.size()))
+        expected += "null";
+      else
+        expected += given ? "\"" + cell + "\"" : cell;
+    }
+    expected += "}\n";
+    EXPECT_EQ(json.text, expected) << c.name;
+
+    // The 95 % answer is the Single the walk finds from the link's own
+    // value, in feet for a height in metres.
+    const std::string walked_name = c.metres ? names[c.column] : c.name;
+    const Single walked = c.least ? least_reaching(walked_name, readme_link, 4, c.start, miles_at_least("40"))
+                                  : greatest_reaching(walked_name, readme_link, 4, c.start, miles_at_least("40"));
+    EXPECT_EQ(read_back(csv.field(1, std::string("needed_") + c.name + "_95"), c.metres), walked)
+        << c.name;
+  }
+}
