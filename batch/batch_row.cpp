@@ -81,7 +81,7 @@ struct CellAnswers final : AnswerSource {
   }
 };
 
-void calculate(CellAnswers& answers, RowOutcome& out) {
+void calculate(CellAnswers& answers, RowOutcome& out, bool with_ranges) {
   take_answers(answers, out.inputs);
   if (!answers.given.antennas_given)
     out.inputs.antenna_case = derived_antenna_case(out.inputs.higher_antenna_ft, out.inputs.lower_antenna_ft);
@@ -91,7 +91,7 @@ void calculate(CellAnswers& answers, RowOutcome& out) {
   out.allowable_known = true;
   margins_for_levels(out.allowable_loss_db, out.inputs.location_sigma_db, out.results);
   out.margins_known = true;
-  solve_ranges(out.inputs, out.results);
+  if (with_ranges) solve_ranges(out.inputs, out.results);
 }
 
 }  // namespace
@@ -152,7 +152,9 @@ bool read_row_answers(const BatchLayout& layout, const CsvRecord& record, RowAns
   return error.empty();
 }
 
-RowOutcome compute_row(const RowAnswers& given) {
+namespace {
+
+RowOutcome calculation(const RowAnswers& given, bool with_ranges) {
   RowOutcome out;
   if (given.antennas_given) {
     out.antennas_known = true;
@@ -161,7 +163,7 @@ RowOutcome compute_row(const RowAnswers& given) {
   CellAnswers answers(given);
   reset_faults();
   try {
-    calculate(answers, out);
+    calculate(answers, out, with_ranges);
   } catch (const ProgramEnd& end) {
     out.fault_number = end.fault_number;
     out.fault_site = end.fault_location;
@@ -173,6 +175,12 @@ RowOutcome compute_row(const RowAnswers& given) {
   out.levels_done = std::clamp(array_index(out.results.level_index) - 1, 0, 6);
   return out;
 }
+
+}  // namespace
+
+RowOutcome compute_row(const RowAnswers& answers) { return calculation(answers, true); }
+
+RowOutcome compute_budget(const RowAnswers& answers) { return calculation(answers, false); }
 
 std::string record_error(const BatchLayout& layout, const CsvRecord& record) {
   if (!record.problem.empty()) return record.problem;

@@ -71,6 +71,12 @@ bool read_row_answers(const BatchLayout& layout, const CsvRecord& record, RowAns
 // The fault record of the calling thread is reset before and after.
 RowOutcome compute_row(const RowAnswers& answers);
 
+// The same calculation stopped before the ranges: the answers taken, the
+// allowable loss and every level's margin (levels_done is 0).  What the
+// ranges are computed from, for a caller that can tell from it that two
+// rows have the same ranges.
+RowOutcome compute_budget(const RowAnswers& answers);
+
 // The record's own problem or its field count, or else empty.
 std::string record_error(const BatchLayout& layout, const CsvRecord& record);
 

@@ -13,6 +13,8 @@
 // them; docs/TESTING.md has the full-size command).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "batch/csv_reader.h"
 #include "batch_fixture.h"
 #include "calc/link_budget.h"
+#include "numbers/program_end.h"
 #include "tests/link_generator.h"
 
 using namespace vhf;
@@ -348,12 +351,14 @@ TEST(SolveProperties, EveryAnswerReachesAndItsNeighbourDoesNot) {
 // The row's own calculation on a Single and the next one up: at every
 // level both compute, the range moves with the answer.  Half the pairs lie
 // anywhere in the domain, half near the value the link had.
-TEST(SolveProperties, AdjacentSinglesNeverReverse) {
-  const std::uint64_t pairs = count_from("VHF_SOLVE_PAIRS", 10000);
-  constexpr std::uint64_t pool = 1000;
+namespace {
+
+// The links the adjacent Singles are tried on, read as the forward batch
+// reads them, and each answer as stored.
+constexpr std::uint64_t pool = 1000;
+void read_pool(std::vector<RowAnswers>& links, std::vector<Single> (&generated)[11]) {
   Row header = {"antennas"};
   for (const char* c : answer_columns) header.emplace_back(c);
-  std::vector<RowAnswers> links;
   std::vector<Row> cells;
   for (std::uint64_t i = 0; i < pool; ++i) {
     const GeneratedLink link = generate_link(seed + 1, i);
@@ -369,7 +374,6 @@ TEST(SolveProperties, AdjacentSinglesNeverReverse) {
   std::string complaint;
   ASSERT_TRUE(read_record(reader, record));
   ASSERT_TRUE(read_layout(record, {}, layout, complaint)) << complaint;
-  std::vector<Single> generated[11];
   while (read_record(reader, record)) {
     RowAnswers answers;
     std::string error;
@@ -382,23 +386,81 @@ TEST(SolveProperties, AdjacentSinglesNeverReverse) {
     }
   }
   close(reader.fd);
+}
+
+// A random key of the answer's domain: half anywhere in it, half near the
+// value the link had; `room` keys above it stay in the domain.
+std::int64_t random_key(std::mt19937_64& random, std::uint64_t p, const Name& name, Single generated,
+                        std::int64_t room) {
+  const std::int64_t low = name.any_sign ? -0x7F7FFFFF : 1;
+  std::int64_t key;
+  if (p % 2 == 0 || !std::isfinite(generated)) {
+    key = low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(0x7F7FFFFF - low));
+  } else {
+    key = key_of(generated) + static_cast<std::int64_t>(random() % 2000001) - 1000000;
+  }
+  return std::clamp<std::int64_t>(key, low, 0x7F7FFFFF - room);
+}
+
+// What a row's ranges are computed from once its margins are known: the
+// frequency, the antenna case, each height through its logarithm and
+// every level's margin; or the fault that ended the row before them.  The
+// logarithm is taken only of the height that `solved` names: the other one
+// is the same in every calculation of a run, as its own Single.
+struct RangeInputs {
+  std::array<std::uint32_t, 10> bits{};
+  int logarithm_fault = 0;
+  int fault_number = 0, fault_site = 0;
+  bool operator==(const RangeInputs&) const = default;
+};
+
+std::uint32_t bits_of(Single s) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  return bits;
+}
+
+RangeInputs range_inputs(const RowOutcome& out, std::size_t solved) {
+  RangeInputs r;
+  if (!out.margins_known) {
+    r.fault_number = out.fault_number;
+    r.fault_site = out.fault_site;
+    return r;
+  }
+  r.bits = {bits_of(out.inputs.frequency_mhz), bits_of(out.inputs.antenna_case)};
+  reset_faults();
+  try {
+    const auto height = [solved](Single feet, Answer which) {
+      return bits_of(solved == static_cast<std::size_t>(which) ? log10_of(feet) : feet);
+    };
+    r.bits[2] = height(out.inputs.higher_antenna_ft, Answer::HigherAntenna);
+    r.bits[3] = height(out.inputs.lower_antenna_ft, Answer::LowerAntenna);
+    r.logarithm_fault = pending_fault();
+  } catch (const ProgramEnd& end) {
+    r.logarithm_fault = end.fault_number;
+  }
+  reset_faults();
+  for (std::size_t k = 1; k <= 6; ++k) r.bits[3 + k] = bits_of(out.results.loss_at_level[k]);
+  return r;
+}
+
+}  // namespace
+
+TEST(SolveProperties, AdjacentSinglesNeverReverse) {
+  const std::uint64_t pairs = count_from("VHF_SOLVE_PAIRS", 10000);
+  std::vector<RowAnswers> links;
+  std::vector<Single> generated[11];
+  read_pool(links, generated);
   ASSERT_EQ(links.size(), pool);
 
   std::mt19937_64 random(seed);
   for (const Name& name : solvable) {
     if (name.metres) continue;  // the same Singles as in feet
     const auto a = static_cast<std::size_t>(name.generated);
-    const std::int64_t low = name.any_sign ? -0x7F7FFFFF : 1;
     std::uint64_t compared = 0;
     for (std::uint64_t p = 0; p < pairs; ++p) {
       const std::size_t l = random() % pool;
-      std::int64_t key;
-      if (p % 2 == 0 || !std::isfinite(generated[a][l])) {
-        key = low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(0x7F7FFFFF - low));
-      } else {
-        key = key_of(generated[a][l]) + static_cast<std::int64_t>(random() % 2000001) - 1000000;
-        key = std::clamp<std::int64_t>(key, low, 0x7F7FFFFE);
-      }
+      const std::int64_t key = random_key(random, p, name, generated[a][l], 1);
       RowAnswers answers = links[l];
       answers.values[a] = widen(single_of_key(key));
       const RowOutcome below = compute_row(answers);
@@ -415,5 +477,70 @@ TEST(SolveProperties, AdjacentSinglesNeverReverse) {
     }
     std::printf("%s: %llu pairs, %llu level ranges compared\n", name.column, static_cast<unsigned long long>(pairs),
                 static_cast<unsigned long long>(compared));
+  }
+}
+
+// The same on runs of adjacent Singles, each Single against the one before
+// it, VHF_SOLVE_RUN_PAIRS pairs per answer.  A range is a function of what
+// the margins leave (RangeInputs), so a Single that leaves the same as the
+// one before it has the same ranges and only the budget is worked out for
+// it; one in 64 of those is calculated whole all the same, and must give
+// the very ranges it was taken to give.
+TEST(SolveProperties, RunsOfAdjacentSinglesNeverReverse) {
+  const std::uint64_t pairs = count_from("VHF_SOLVE_RUN_PAIRS", 100000);
+  constexpr std::int64_t run = 100;
+  std::vector<RowAnswers> links;
+  std::vector<Single> generated[11];
+  read_pool(links, generated);
+  ASSERT_EQ(links.size(), pool);
+
+  std::mt19937_64 random(seed + 2);
+  for (const Name& name : solvable) {
+    if (name.metres) continue;  // the same Singles as in feet
+    const auto a = static_cast<std::size_t>(name.generated);
+    std::uint64_t done = 0, whole = 0, rechecked = 0, compared = 0;
+    for (std::uint64_t r = 0; done < pairs; ++r) {
+      const std::size_t l = random() % pool;
+      const std::int64_t first = random_key(random, r, name, generated[a][l], run);
+      RowAnswers answers = links[l];
+      RowOutcome last;
+      RangeInputs last_inputs;
+      for (std::int64_t key = first; key <= first + run && done < pairs; ++key) {
+        answers.values[a] = widen(single_of_key(key));
+        const RangeInputs inputs = range_inputs(compute_budget(answers), a);
+        const bool same = key > first && inputs == last_inputs;
+        if (key > first) ++done;
+        if (same) compared += static_cast<std::uint64_t>(last.levels_done);
+        if (same && (done % 64) != 0) continue;
+        const RowOutcome out = compute_row(answers);
+        ++whole;
+        ASSERT_TRUE(range_inputs(out, a) == inputs) << name.column << " link " << l << ": the budget alone and the whole "
+                                                 << "calculation differ at " << single_of_key(key);
+        const auto at = [&](std::int64_t k) { return static_cast<double>(single_of_key(k)); };
+        if (same) {
+          ++rechecked;
+          ASSERT_EQ(out.levels_done, last.levels_done) << name.column << " link " << l << " at " << at(key);
+          for (std::size_t k = 1; k <= static_cast<std::size_t>(out.levels_done); ++k)
+            ASSERT_EQ(bits_of(out.results.range_miles[k]), bits_of(last.results.range_miles[k]))
+                << name.column << " link " << l << " level " << k << ": " << at(key) << " leaves what " << at(key - 1)
+                << " does, but not its range";
+        } else if (key > first) {
+          for (std::size_t k = 1; k <= 6; ++k) {
+            if (last.levels_done < static_cast<int>(k) || out.levels_done < static_cast<int>(k)) break;
+            ++compared;
+            const Single lo = last.results.range_miles[k], hi = out.results.range_miles[k];
+            ASSERT_TRUE(name.grows ? lo <= hi : lo >= hi)
+                << name.column << " link " << l << " level " << k << ": " << at(key - 1) << " gives " << lo
+                << ", the next Single " << hi;
+          }
+        }
+        last = out;
+        last_inputs = inputs;
+      }
+    }
+    std::printf("%s: %llu pairs in runs, %llu calculated whole (%llu of them to hold a range taken as the same), "
+                "%llu level ranges compared\n",
+                name.column, static_cast<unsigned long long>(done), static_cast<unsigned long long>(whole),
+                static_cast<unsigned long long>(rechecked), static_cast<unsigned long long>(compared));
   }
 }
