@@ -346,6 +346,7 @@ async function pageBatch(page, file, form, picker) {
     document.getElementById('batch-km').checked = !!form.km;
     document.getElementById('batch-delimiter').value = form.delimiter || ',';
     document.getElementById('batch-keep').value = form.keep || '';
+    document.getElementById('batch-solve').value = form.solve || '';
     window.vhfLastBatch = null;
     if (typeof picker === 'string') {
       window.vhfSaved = null;
@@ -431,14 +432,21 @@ async function batches(page, work) {
                    '"Hill; north";150;100;50;100;6;2;1;6;2;1;0.5;A\n' +
                    'Mast 2;150;100;50;0;6;2;1;6;2;1;0.5;"B ""2"""\n');
   const keep = ['--delimiter=;', '--keep=name', '--keep=site'];
+  // Links with the power to find, some 150 calculations a row.
+  const solving = path.join(work, 'solve.csv');
+  const solvingFd = fs.openSync(solving, 'w');
+  childProcess.spawnSync(batchLinks, ['--solve', 'power_w', '20261226', '300'], {stdio: ['ignore', solvingFd, 'inherit']});
+  fs.closeSync(solvingFd);
   const runs = [
     {file: kept, form: {delimiter: ';', keep: 'name, site'}, args: keep, picker: false, ...nativeCounts(kept, keep)},
     {file: links, form: {}, args: [], picker: false, ...nativeCounts(links)},
     {file: withError, form: {format: 'json', km: true}, args: ['--format=json', '--km'], picker: true,
      ...nativeCounts(withError)},
+    {file: solving, form: {solve: 'power_w'}, args: ['--solve=power_w'], picker: false,
+     ...nativeCounts(solving, ['--solve=power_w'])},
   ];
   if (runs[0].rows !== 2 || runs[0].errors !== 1 || runs[1].rows !== batchRows ||
-      runs[2].errors !== runs[1].errors + 1) {
+      runs[2].errors !== runs[1].errors + 1 || runs[3].rows !== 300) {
     fail('the native counts are not what the files hold: ' + JSON.stringify(runs.map((r) => [r.rows, r.errors])));
   }
   for (const run of runs) {
