@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <regex>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <vector>
 
@@ -108,22 +108,42 @@ struct Seen {
   int computed = 0, faulted = 0, bad_cells = 0;
 };
 
+// Whether a row's error is a fault's sentence, "illegal function call (5)
+// at 321: ...", lower-case words and then the number and the place; the
+// cells' complaints name a column, whose name has an underscore.  Read by
+// hand: std::regex doubled this file's compile time (10 s against 5 s).
+bool fault_sentence(const std::string& error, int& number, int& site) {
+  std::size_t at = error.find_first_not_of("abcdefghijklmnopqrstuvwxyz ");
+  if (at == 0 || at == std::string::npos || error[at - 1] != ' ') return false;
+  const auto expect = [&](std::string_view text) {
+    if (error.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  const auto digits = [&](int& value) {
+    const std::size_t from = at;
+    value = 0;
+    while (at < error.size() && error[at] >= '0' && error[at] <= '9') value = value * 10 + (error[at++] - '0');
+    return at > from;
+  };
+  return expect("(") && digits(number) && expect(") at ") && digits(site) && expect(": ");
+}
+
 // One result against its batch row.
 void expect_row(const vhf_result& r, const BatchTable& table, std::size_t i, Seen& seen) {
   const auto cell = [&](const std::string& name) -> const std::string& { return table.cell(i, name); };
   const std::string& error = cell("error");
   SCOPED_TRACE("row " + std::to_string(i) + ": " + error);
   EXPECT_EQ(r.message, error.substr(0, sizeof r.message - 1));
-  static const std::regex fault("^[a-z ]+ \\(([0-9]+)\\) at ([0-9]+): ");
-  std::smatch m;
+  int fault = 0, site = 0;
   if (error.empty()) {
     ++seen.computed;
     EXPECT_EQ(r.status, VHF_OK);
-  } else if (std::regex_search(error, m, fault)) {
+  } else if (fault_sentence(error, fault, site)) {
     ++seen.faulted;
     EXPECT_EQ(r.status, VHF_FAULT);
-    EXPECT_EQ(r.fault, std::stoi(m[1]));
-    EXPECT_EQ(r.fault_site, std::stoi(m[2]));
+    EXPECT_EQ(r.fault, fault);
+    EXPECT_EQ(r.fault_site, site);
   } else {
     ++seen.bad_cells;
     EXPECT_EQ(r.status, VHF_BAD_CELL);
