@@ -99,7 +99,17 @@ if command -v em++ >/dev/null; then
   npm ci --no-audit --no-fund --loglevel=error
   cmake --preset wasm >/dev/null
   cmake --build --preset wasm -j "$jobs"
-  ctest --preset wasm -j "$jobs"
+  ctest --preset wasm -j "$jobs" | tee build/wasm/ctest.log
+  # A test that finds Chromium, tmux or the native build missing skips
+  # itself and passes; CI has installed them all, so there a skip is a
+  # failure, not a web build left untested.
+  if [[ ${CI:-} == true ]] && grep -q '[*]Skipped' build/wasm/ctest.log; then
+    echo "wasm: tests skipped themselves under CI"
+    exit 1
+  fi
+elif [[ ${CI:-} == true ]]; then
+  echo "wasm: emscripten (em++) is not installed, which CI installs"
+  exit 1
 else
   echo "wasm: skipped, emscripten (em++) is not installed"
 fi
