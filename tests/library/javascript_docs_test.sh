@@ -32,5 +32,5 @@ for example in "$work"/*.javascript; do
   fi
 done
 ((ran >= 1)) || fail "no JavaScript example in $doc"
-((failed == 0)) && echo "$ran JavaScript examples of docs/LIBRARY.md ran as shown"
+((failed == 0)) && echo "docs/LIBRARY.md: its JavaScript examples ($ran) ran as shown"
 exit $failed
