@@ -10,12 +10,23 @@ if [[ $(realpath "$folder") != $(realpath "$source_dir/build/wasm/web") ]]; then
   echo "skipped: tools/web.sh serves build/wasm/web, not $folder"
   exit 77
 fi
-command -v curl >/dev/null || { echo "skipped: curl is missing"; exit 77; }
 work=$(mktemp -d)
 server=
 trap '[[ -n $server ]] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 failed=0
 fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+# fetch URL FILE: the body into FILE, its Content-Type on standard output;
+# fails when nothing answers or the answer is not 200.  Python's, which
+# the server needs anyway, so that no HTTP client need be installed; never
+# through a proxy that the environment may name.
+fetch() {
+  python3 -c '
+import sys, urllib.request
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+with opener.open(sys.argv[1], timeout=5) as r:
+    open(sys.argv[2], "wb").write(r.read())
+    print(r.headers.get("Content-Type", ""))' "$1" "$2" 2>/dev/null
+}
 
 # A port that is free now: the kernel's choice for a socket that is closed
 # again at once.
@@ -24,7 +35,7 @@ VHF_WEB_SERVE_ONLY=1 bash "$source_dir/tools/web.sh" "$port" >"$work/out" 2>"$wo
 server=$!
 address=http://127.0.0.1:$port/
 deadline=$((SECONDS + 10))
-until curl -sf -o "$work/index.html" "$address"; do
+until fetch "$address" "$work/index.html" >/dev/null; do
   if ((SECONDS >= deadline)) || ! kill -0 "$server" 2>/dev/null; then
     fail "nothing answers at $address: $(cat "$work/err")"
     exit 1
@@ -34,9 +45,9 @@ done
 grep -qF "vhfrange's page: $address" "$work/out" || fail "the address is not printed: $(cat "$work/out")"
 cmp -s "$work/index.html" "$folder/index.html" || fail "/ is not the folder's index.html"
 for file in vhfrange.js vhfrange.wasm xterm.js page.js; do
-  curl -sf -o "$work/$file" "$address$file" && cmp -s "$work/$file" "$folder/$file" || fail "$file differs or is missing"
+  fetch "$address$file" "$work/$file" >/dev/null && cmp -s "$work/$file" "$folder/$file" || fail "$file differs or is missing"
 done
-type=$(curl -sfI "${address}vhfrange.wasm" | tr -d '\r' | sed -n 's/^[Cc]ontent-[Tt]ype: //p')
+type=$(fetch "${address}vhfrange.wasm" "$work/type.wasm")
 [[ $type == application/wasm ]] || fail "vhfrange.wasm is served as $type"
 kill "$server"
 wait "$server" 2>/dev/null
