@@ -245,11 +245,11 @@ awk '/^ [A-Za-z-]+:/ { in_description = /^ Description:/ }
   fail "the package description has lines of 80 columns or more"
 # The description and the changelog stay true of the program: the
 # description names each way it is used (the screen, an answer file, the
-# batch mode and its two outputs), the changelog every long option --help
-# lists.
+# batch mode, its two outputs and its solving), the changelog every long
+# option --help lists.
 description=$(awk '/^ [A-Za-z-]+:/ { in_description = /^ Description:/ } in_description' "$work/control.txt" |
   tr -s ' \n' ' ')
-for mode in "80 x 25 text screen" "answer file" "--batch" "CSV" "JSON Lines"; do
+for mode in "80 x 25 text screen" "answer file" "--batch" "CSV" "JSON Lines" "--solve"; do
   [[ $description == *"$mode"* ]] || fail "the package description does not name '$mode'"
 done
 changelog=$(tr -s ' \n' ' ' <"$source_dir/packaging/changelog")
