@@ -32,7 +32,12 @@ using namespace vhf;
 using namespace vhf::testgen;
 
 constexpr std::uint64_t seed = 20261225;
-constexpr std::uint64_t rows = 10000;
+// 10^4 rows; the build may ask for fewer where each calculation is slow
+// (the emulated cross build).
+#ifndef VHF_LIBRARY_ROWS
+#define VHF_LIBRARY_ROWS 10000
+#endif
+constexpr std::uint64_t rows = VHF_LIBRARY_ROWS;
 
 std::uint32_t bits_of(float f) {
   std::uint32_t b;

@@ -16,7 +16,13 @@ namespace {
 using namespace vhf::testgen;
 
 constexpr std::uint64_t seed = 20261226;
-constexpr std::size_t per_thread = 10000;
+// 10^4 rows a thread; the build may ask for fewer where each calculation
+// is slow (the emulated cross build).  The steps below are prime to any
+// power of ten.
+#ifndef VHF_LIBRARY_ROWS
+#define VHF_LIBRARY_ROWS 10000
+#endif
+constexpr std::size_t per_thread = VHF_LIBRARY_ROWS;
 constexpr int threads = 8;
 
 struct Row {
@@ -24,7 +30,7 @@ struct Row {
   vhf_text_answers answers{};
 };
 
-// Each thread takes the rows in its own order (a step prime to 10^4), so
+// Each thread takes the rows in its own order (a step prime to their count), so
 // that calculations that fault and ones that do not overlap across threads.
 std::size_t row_of(int thread, std::size_t i) {
   constexpr std::size_t steps[threads] = {1, 3, 7, 9, 11, 13, 17, 19};
