@@ -44,8 +44,9 @@ configure_flags=()
 [[ ${CI:-} == true ]] && configure_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
 run_preset() {
   local preset=$1
+  shift
   stage "$preset"
-  cmake --preset "$preset" "${configure_flags[@]}" >/dev/null
+  cmake --preset "$preset" "${configure_flags[@]}" "$@" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
   # Some faults show only on a real terminal or a pipe: every configuration
@@ -78,7 +79,14 @@ fi
 # The main build last, so that its test summary closes the log; then the
 # x87 build and the software-Extended build answer the same random
 # sessions and must write the same bytes.
-run_preset default
+# In CI the main build is a packager's plain Release build, the code the
+# package holds: the packaging test installs and packages it as it is
+# rather than compiling it again (it does so for the preset's own build).
+if [[ ${CI:-} == true ]]; then
+  run_preset default -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+else
+  run_preset default
+fi
 answers=build/default/tests/session_answers
 stage "transcripts: x87 Extended against software Extended"
 bash tests/compare_transcripts.sh $answers "${TRANSCRIPT_SESSIONS:-10000}" \

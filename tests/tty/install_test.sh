@@ -8,6 +8,9 @@
 # hardened binary; and `cpack -G DEB` makes a package that lintian passes
 # (when it is installed), whose description names every way the program is
 # used, and whose unpacked binary answers the man page's own example.
+# A build that is itself a packager's Release build (g++, Release with its
+# own flags, prefix /usr, hardened, warnings as errors: CI's main build) is
+# installed and packaged as it is.
 # With VHF_PACKAGER_TESTS=1 the packager's build is of the whole tree,
 # tests included, and its tests run too (docs/TESTING.md).
 # Run as: bash install_test.sh /path/to/build/app/vhfrange
@@ -113,7 +116,15 @@ jobs=$(nproc)
 # this build's calculator below), as the release preset does.
 tests=OFF
 [[ -n $whole_tree ]] && tests=ON
-if "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
+# A build that is itself a packager's plain Release build, as CI's main one
+# is (tools/test.sh), is the one installed and packaged: another would be
+# the same compile over again.  It was built with warnings as errors.
+if [[ -z $whole_tree && $compiler_id == GNU && $(cache CMAKE_BUILD_TYPE) == Release &&
+      -z $(cache CMAKE_CXX_FLAGS) && $(cache CMAKE_CXX_FLAGS_RELEASE) == "-O3 -DNDEBUG" &&
+      $(cache CMAKE_INSTALL_PREFIX) == /usr && $(cache VHF_WERROR) == ON && $(cache VHF_HARDENING) == ON ]]; then
+  release=$build_dir
+  echo "this build is a packager's Release build: it is installed and packaged as it is"
+elif "$cmake_command" -S "$source_dir" -B "$release" -G "$(cache CMAKE_GENERATOR)" \
      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$(cache CMAKE_CXX_COMPILER)" \
      -DVHF_WERROR=ON -DVHF_TESTS=$tests -DCMAKE_INSTALL_PREFIX=/usr >"$work/configure.log" 2>&1 &&
    "$cmake_command" --build "$release" -j "$jobs" >"$work/build.log" 2>&1; then
