@@ -40,8 +40,11 @@ jobs=$(nproc)
 # CI builds carry no debug information: -g changes nothing in the code the
 # compilers make, and leaving it out saves a third of the compile time.
 # Elsewhere the presets' own flags hold, for a debugger on a failing test.
+# So it is for the sanitizer build (Debug, its assertions kept) and for the
+# fuzz and ThreadSanitizer builds, whose reports then name functions
+# without their lines.
 configure_flags=()
-[[ ${CI:-} == true ]] && configure_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+[[ ${CI:-} == true ]] && configure_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-O0")
 run_preset() {
   local preset=$1
   shift
@@ -66,13 +69,15 @@ run_preset cross-s390x
 # The C library's thread test under ThreadSanitizer: only it is built and
 # run in this build.
 stage "tsan (the library's threads)"
-cmake --preset tsan >/dev/null
+cmake --preset tsan "${configure_flags[@]}" >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
 
 seconds=${FUZZ_SECONDS:-60}
 if ((seconds > 0)); then
   stage "fuzz ($seconds s per target)"
+  # tools/fuzz.sh configures the preset again, which keeps these.
+  cmake --preset fuzz "${configure_flags[@]}" >/dev/null
   bash tools/fuzz.sh "$seconds"
 fi
 
