@@ -4,10 +4,6 @@
 
 namespace vhf {
 
-bool is_nan(long double x) { return std::isnan(x); }
-bool is_infinite(long double x) { return std::isinf(x); }
-bool is_finite(long double x) { return std::isfinite(x); }
-long double absolute(long double x) { return std::fabs(x); }
 long double floor_of(long double x) { return std::floor(x); }
 long double truncated(long double x) { return std::trunc(x); }
 // nearbyint rounds in the current mode, which the program never changes

@@ -3,12 +3,18 @@
 // the software Extended gives them (numbers/soft_extended.h).
 #pragma once
 
+#include <cmath>
+
 namespace vhf {
 
-bool is_nan(long double x);
-bool is_infinite(long double x);
-bool is_finite(long double x);
-long double absolute(long double x);
+// Inline: each is one or two x87 instructions, and a call would pass the
+// long double through memory, where the load of ten bytes from the
+// caller's two eight-byte stores cannot take its bytes from them and
+// waits until they reach the cache.
+inline bool is_nan(long double x) { return std::isnan(x); }
+inline bool is_infinite(long double x) { return std::isinf(x); }
+inline bool is_finite(long double x) { return std::isfinite(x); }
+inline long double absolute(long double x) { return std::fabs(x); }
 // Largest whole number not above x; x cut toward zero; the nearest whole
 // number, ties to even.
 long double floor_of(long double x);

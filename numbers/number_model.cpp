@@ -14,12 +14,6 @@
 namespace vhf {
 namespace {
 
-// 2^128 - 2^103: the largest Single plus half a unit in its last place.
-// Rounding to nearest sends this value (a tie, and FLT_MAX is odd) and
-// everything above it out of the Single range.  Written in hex because the
-// decimal 3.4028235677973366E38 is exact only as a binary64 value.
-constexpr Extended single_overflow_threshold = decimal_literal(0x1.ffffffp127);
-
 // Whole exponents below this magnitude are powered by repeated products.
 constexpr Extended squaring_limit = 65536;
 
@@ -113,19 +107,6 @@ std::uint64_t rounded_top_bits(const BigPowerOfFive& v, int& dropped) {
 }
 
 }  // namespace
-
-// One rounding, straight from Extended to Single: going through double
-// first would round twice and miss the nearest Single now and then.
-// Infinities can only be overflows that reached a store, so they fault 6
-// like any other value beyond the Single range; a NaN is an operation
-// without a value, fault 5.  Either is stored as it is.
-Single store_single(Extended x) {
-  if (is_nan(x))
-    raise_fault(IllegalFunctionCall);
-  else if (absolute(x) >= single_overflow_threshold)
-    raise_fault(Overflow);
-  return static_cast<Single>(x);
-}
 
 int array_index(Single index) { return static_cast<int>(std::lrint(index)); }
 

@@ -97,10 +97,29 @@ constexpr Extended whole_literal(std::int32_t n) { return static_cast<Extended>(
 // A stored Single read back into an expression: exact widening.
 constexpr Extended widen(Single s) { return static_cast<Extended>(s); }
 
+// 2^128 - 2^103: the largest Single plus half a unit in its last place.
+// Rounding to nearest sends this value (a tie, and FLT_MAX is odd) and
+// everything above it out of the Single range.  Written in hex because the
+// decimal 3.4028235677973366E38 is exact only as a binary64 value.
+inline constexpr Extended single_overflow_threshold = decimal_literal(0x1.ffffffp127);
+
 // Rounds to nearest Single, ties to even.  A value of magnitude from
 // 3.4028235677973366E38 up (infinities too) is fault 6 and a NaN fault 5;
 // tiny values go subnormal or zero without a fault.
-Single store_single(Extended x);
+//
+// One rounding, straight from Extended to Single: going through double
+// first would round twice and miss the nearest Single now and then.
+// Infinities can only be overflows that reached a store, so they fault 6
+// like any other value beyond the Single range; a NaN is an operation
+// without a value, fault 5.  Either is stored as it is.  Inline, since
+// every statement stores: a call would pass the Extended through memory.
+inline Single store_single(Extended x) {
+  if (is_nan(x))
+    raise_fault(IllegalFunctionCall);
+  else if (absolute(x) >= single_overflow_threshold)
+    raise_fault(Overflow);
+  return static_cast<Single>(x);
+}
 
 // The element an index selects: the Single rounded to the nearest whole
 // number.
