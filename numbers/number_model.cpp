@@ -106,6 +106,16 @@ std::uint64_t rounded_top_bits(const BigPowerOfFive& v, int& dropped) {
   return top;
 }
 
+constexpr std::array<std::uint64_t, 20> whole_powers_of_ten = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
 }  // namespace
 
 int array_index(Single index) { return static_cast<int>(std::lrint(index)); }
@@ -127,11 +137,13 @@ Extended power(Extended base, Extended exponent) {
 
 Extended integer_part(Extended x) { return floor_of(x); }
 
-// Up to 10^27 the products are exact (5^27 < 2^64).  Beyond, 10^n = 5^n * 2^n
+// Up to 10^19 the power is a 64-bit integer, which converts exactly; up to
+// 10^27 the products are exact (5^27 < 2^64).  Beyond, 10^n = 5^n * 2^n
 // with 5^n built exactly and rounded once, so every power keeps the nearest
 // 64-bit significand; repeated products would drift by several units.
 Extended ten_to_the(int n) {
   if (n < 0) return 1 / ten_to_the(-n);
+  if (n < static_cast<int>(whole_powers_of_ten.size())) return static_cast<Extended>(whole_powers_of_ten[static_cast<std::size_t>(n)]);
   if (n <= 27) {
     Extended r = 1;
     for (int k = 0; k < n; ++k) r *= 10;

@@ -225,6 +225,17 @@ TEST_F(NumberModel, TenToTheIsTheNearestExtended) {
   for (const auto& c : cases) EXPECT_EQ(ten_to_the(c.n), c.expected) << c.n;
 }
 
+// Up to 10^27 every power is exact, and so is each product by 10 on the way;
+// the powers up to 10^19 are 64-bit integers, the rest products.
+TEST_F(NumberModel, TenToTheIsExactUpTo27) {
+  Extended expected = 1;
+  for (int n = 0; n <= 27; ++n) {
+    EXPECT_EQ(ten_to_the(n), expected) << n;
+    EXPECT_EQ(ten_to_the(-n), 1 / expected) << -n;
+    expected *= whole_literal(10);
+  }
+}
+
 // From 10^28 on a power of ten needs more than 64 bits, and products by 10
 // drift from the nearest Extended (first at 10^30).  The test builds it from
 // 10^n = 5^n * 2^n: 5^n exactly in 31-bit digits d2 d1 d0, then
