@@ -18,11 +18,16 @@
 namespace vhf {
 namespace {
 
-// The item takers' blanks.
+bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
+
+// The item takers' blanks.  Looked at a character at a time: a cell has few
+// blanks or none, and find_first_not_of asks memchr about each character.
 std::string_view without_blanks(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\n");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\n") - first + 1);
+  std::size_t first = 0;
+  std::size_t end = s.size();
+  while (first < end && is_blank(s[first])) ++first;
+  while (end > first && is_blank(s[end - 1])) --end;
+  return s.substr(first, end - first);
 }
 
 }  // namespace
@@ -102,12 +107,13 @@ bool read_number_cell(std::string_view cell, std::string_view column, Extended& 
     problem = joined({"no number in ", column, ": the cell is empty"});
     return false;
   }
-  const ParsedNumber n = parse_number(item);
-  if (!n.valid || static_cast<std::size_t>(n.consumed) != item.size() || item.size() > reply_limit) {
+  NumberExtent extent;
+  const Extended number = parse_number(item, extent);
+  if (!extent.valid || static_cast<std::size_t>(extent.consumed) != item.size() || item.size() > reply_limit) {
     problem = joined({"not a number in ", column, ": ", shown_cell(cell)});
     return false;
   }
-  value = n.value;
+  value = number;
   return true;
 }
 
@@ -124,10 +130,6 @@ AntennaCase derived_antenna_case(Single higher_antenna_ft, Single lower_antenna_
   if (higher > thirty_ft && lower > thirty_ft) return BothHigh;
   if (higher < thirty_ft && lower < thirty_ft) return BothLow;
   return OneHighOneLow;
-}
-
-Extended answer_as_asked(Extended cell_value, bool in_metres) {
-  return in_metres ? cell_value / decimal_literal(0.3048) : cell_value;
 }
 
 bool read_row_answers(const BatchLayout& layout, const CsvRecord& record, RowAnswers& answers, std::string& error) {

@@ -59,7 +59,9 @@ AntennaCase derived_antenna_case(Single higher_antenna_ft, Single lower_antenna_
 
 // The number an answer's question takes from a cell's number: feet from
 // metres, in Extended, so that the answer's store rounds it once.
-Extended answer_as_asked(Extended cell_value, bool in_metres);
+inline Extended answer_as_asked(Extended cell_value, bool in_metres) {
+  return in_metres ? cell_value / decimal_literal(0.3048) : cell_value;
+}
 
 // Every answer cell the layout has, and the antennas cell; false with
 // every bad cell named in `error`.  An answer without a column (the one a

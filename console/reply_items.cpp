@@ -38,7 +38,7 @@ int digit_value(char ch) {
 }
 
 // &H, &O, &Q, &B or plain & (octal): a 16-bit signed whole number.
-ParsedNumber parse_radix(std::string_view s) {
+Extended parse_radix(std::string_view s, NumberExtent& extent) {
   std::size_t i = 1;
   int radix = 8;
   if (i < s.size()) {
@@ -57,10 +57,10 @@ ParsedNumber parse_radix(std::string_view s) {
     if (!too_big) value = value * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(digit_value(s[i]));
     too_big = too_big || value > 65535;
   }
-  const int consumed = static_cast<int>(i);
-  if (!any || too_big) return {0, consumed, false};
+  extent = {static_cast<int>(i), any && !too_big};
+  if (!extent.valid) return 0;
   const int as_signed = value >= 32768 ? static_cast<int>(value) - 65536 : static_cast<int>(value);
-  return {whole_literal(as_signed), consumed, true};
+  return whole_literal(as_signed);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ void skip_blanks(ReplyLine& r) {
   while (r.remaining > 0 && is_blank(r.text[static_cast<std::size_t>(r.read_pos)])) advance(r, 1);
 }
 
-ParsedNumber parse_number(std::string_view s) {
-  if (!s.empty() && s[0] == '&') return parse_radix(s);
+Extended parse_number(std::string_view s, NumberExtent& extent) {
+  if (!s.empty() && s[0] == '&') return parse_radix(s, extent);
 
   std::size_t i = 0;
   bool negative = false;
@@ -87,7 +87,8 @@ ParsedNumber parse_number(std::string_view s) {
     for (++i; i < s.size() && is_digit(s[i]); ++i, ++digits, ++fraction_digits)
       if (digits < max_digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[i] - '0');
   }
-  if (digits == 0) return {0, static_cast<int>(i), false};
+  extent = {static_cast<int>(i), false};
+  if (digits == 0) return 0;
 
   bool valid = digits <= max_digits;
   bool has_exponent = false;
@@ -99,30 +100,37 @@ ParsedNumber parse_number(std::string_view s) {
     const std::size_t first_digit = j;
     for (; j < s.size() && is_digit(s[j]); ++j)
       if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
-    if (j == first_digit) return {0, static_cast<int>(i), false};  // 12E, 3DB: the whole value is 0
+    if (j == first_digit) return 0;  // 12E, 3DB: the whole value is 0
     has_exponent = true;
     if (exponent_negative) exponent = -exponent;
     i = j;
   }
   const long scale = exponent - fraction_digits;
   if (has_exponent && (scale < -306 || scale > 306)) valid = false;
-  if (!valid) return {0, static_cast<int>(i), false};
+  if (!valid) {
+    extent.consumed = static_cast<int>(i);
+    return 0;
+  }
 
+  // A whole number without a scale is its mantissa, exactly: the product
+  // with 10^0 would give the same bits.
   Extended value = static_cast<Extended>(mantissa);
-  if (scale >= 0)
+  if (scale > 0)
     value = value * ten_to_the(static_cast<int>(scale));
-  else
+  else if (scale < 0)
     value = value / ten_to_the(static_cast<int>(-scale));
-  return {negative ? -value : value, static_cast<int>(i), true};
+  extent = {static_cast<int>(i), true};
+  return negative ? -value : value;
 }
 
 Extended next_number_item(ReplyLine& r) {
   skip_blanks(r);
   if (r.remaining == 0) return 0;
-  const ParsedNumber n = parse_number(unread(r));
-  advance(r, n.consumed);
+  NumberExtent extent;
+  const Extended value = parse_number(unread(r), extent);
+  advance(r, extent.consumed);
   step_over_separator(r);
-  return n.value;
+  return value;
 }
 
 std::string next_string_item(ReplyLine& r) {

@@ -25,15 +25,18 @@ std::string next_string_item(ReplyLine& reply);
 bool first_char_is(std::string_view text, char ch);
 void skip_blanks(ReplyLine& reply);
 
-struct ParsedNumber {
-  Extended value = 0;
+// How much of the text a number item took.
+struct NumberExtent {
   int consumed = 0;
   // False when the text holds no number of either form, or one that reads
   // as 0 by rule (19 digits, 12E, a scale past 306, &H10000): the dialogue
   // never looks, a table of answers must not take such a cell for 0.
   bool valid = false;
 };
-// Reads a number in the decimal or the & radix form from the start of `text`.
-ParsedNumber parse_number(std::string_view text);
+// Reads a number in the decimal or the & radix form from the start of
+// `text`: its value (0 where `extent` is not valid).  The value comes back
+// as the function's own, on the x87 unit in a register: in a record it
+// would go through memory, whose ten bytes the unit reads back slowly.
+Extended parse_number(std::string_view text, NumberExtent& extent);
 
 }  // namespace vhf

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "batch/batch_row.h"
 #include "calc/range_solver.h"
@@ -20,7 +21,9 @@ namespace {
 
 using namespace vhf;
 
-constexpr const char* answer_names[VHF_ANSWER_COUNT] = {
+// Views, so that a call does not measure a name it only shows in a
+// complaint.
+constexpr std::string_view answer_names[VHF_ANSWER_COUNT] = {
     "frequency_mhz", "higher_ft",   "lower_ft",        "power_w",          "tx_gain_dbi", "tx_line_loss_db",
     "tx_extra_loss_db", "rx_gain_dbi", "rx_line_loss_db", "rx_extra_loss_db", "required_uv"};
 static_assert(answer_count == VHF_ANSWER_COUNT);
@@ -29,7 +32,7 @@ static_assert(int{BothHigh} == int{VHF_BOTH_HIGHER} && int{BothLow} == int{VHF_B
               int{OneHighOneLow} == int{VHF_MIXED});
 
 // The metres columns' names, for a cell's complaint.
-const char* answer_name(int a, std::uint32_t units) {
+std::string_view answer_name(int a, std::uint32_t units) {
   if (a == VHF_HIGHER_FT && (units & VHF_HIGHER_IN_METRES) != 0) return "higher_m";
   if (a == VHF_LOWER_FT && (units & VHF_LOWER_IN_METRES) != 0) return "lower_m";
   return answer_names[a];
