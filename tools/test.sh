@@ -87,8 +87,11 @@ fi
 # In CI the main build is a packager's plain Release build, the code the
 # package holds: the packaging test installs and packages it as it is
 # rather than compiling it again (it does so for the preset's own build).
+# It precompiles the suite's common headers, as the other builds do: the
+# three false alarms that costs the test files are still the preset's own
+# build's to give.
 if [[ ${CI:-} == true ]]; then
-  run_preset default -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+  run_preset default -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVHF_TEST_PCH=ON
 else
   run_preset default
 fi
