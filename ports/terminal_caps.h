@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "terminal/terminal_caps.h"
+#include "terminal/drawing_caps.h"
 
 namespace vhf {
 

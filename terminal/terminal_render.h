@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "terminal/terminal_caps.h"
+#include "terminal/drawing_caps.h"
 
 namespace vhf {
 
