@@ -11,23 +11,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "bench/bench_links.h"
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 
 namespace {
 
-const char* const header =
-    "frequency_mhz,antennas,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
-    "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv\n";
-const char* const worked_examples[] = {
-    "150,both-higher,100,50,100,6,2,1,6,2,1,0.5\n",
-    "450,both-lower,25,6,25,3,1.5,0,0,0.5,0,0.35\n",
-    "150,mixed,200,6,50,6,2,1,2,1,0,0.5\n",
-    "150,both-higher,1000,1000,1,0,0,0,0,0,0,10\n",
-    "150,both-lower,10,10,1,0,5,5,0,5,5,100\n",
-};
+using namespace vhf;
 
-// The same with the power left to find and a distance each reaches.
+// The worked examples with the power left to find and a distance each
+// reaches.
 const char* const solve_header =
     "frequency_mhz,antennas,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
     "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv,target_mi\n";
@@ -40,7 +33,7 @@ const char* const solved_examples[] = {
 };
 
 int memory_file_of_rows(int rows, int kinds, bool solved = false) {
-  std::string text = solved ? solve_header : header;
+  std::string text = solved ? solve_header : batch_header;
   for (int i = 0; i < rows; ++i) text += (solved ? solved_examples : worked_examples)[i % kinds];
   const int fd = memfd_create("rows", MFD_CLOEXEC);
   if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return -1;

@@ -2,6 +2,7 @@
 // alone, on the first worked example (150 MHz, both antennas high).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_links.h"
 #include "calc/link_answers.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
@@ -9,21 +10,6 @@
 namespace {
 
 using namespace vhf;
-
-LinkInputs typed_example() {
-  LinkInputs in;
-  in.frequency_mhz = 150;
-  in.antenna_case = BothHigh;
-  in.higher_antenna_ft = 100;
-  in.lower_antenna_ft = 50;
-  in.tx_power_dbm = 100;  // watts until converted
-  in.tx_gain_dbi = 6;
-  in.tx_loss_db = 3;
-  in.rx_gain_dbi = 6;
-  in.rx_loss_db = 3;
-  in.required_level_dbm = 0.5F;  // microvolts until converted
-  return in;
-}
 
 void whole_calculation(benchmark::State& state) {
   const LinkInputs typed = typed_example();

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_links.h"
 #include "batch/batch_run.h"
 #include "calc/link_budget.h"
 #include "calc/range_solver.h"
@@ -22,21 +23,6 @@ namespace {
 
 using namespace vhf;
 using Clock = std::chrono::steady_clock;
-
-LinkInputs typed_example() {
-  LinkInputs in;
-  in.frequency_mhz = 150;
-  in.antenna_case = BothHigh;
-  in.higher_antenna_ft = 100;
-  in.lower_antenna_ft = 50;
-  in.tx_power_dbm = 100;  // watts until converted
-  in.tx_gain_dbi = 6;
-  in.tx_loss_db = 3;
-  in.rx_gain_dbi = 6;
-  in.rx_loss_db = 3;
-  in.required_level_dbm = 0.5F;  // microvolts until converted
-  return in;
-}
 
 // Keep the optimiser from hoisting the work out of the loop or dropping
 // a result nobody reads.
@@ -60,16 +46,6 @@ double calculation_round(int count) {
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
 }
 
-const char* const header =
-    "frequency_mhz,antennas,higher_ft,lower_ft,power_w,tx_gain_dbi,tx_line_loss_db,tx_extra_loss_db,"
-    "rx_gain_dbi,rx_line_loss_db,rx_extra_loss_db,required_uv\n";
-const char* const worked_examples[] = {
-    "150,both-higher,100,50,100,6,2,1,6,2,1,0.5\n",
-    "450,both-lower,25,6,25,3,1.5,0,0,0.5,0,0.35\n",
-    "150,mixed,200,6,50,6,2,1,2,1,0,0.5\n",
-    "150,both-higher,1000,1000,1,0,0,0,0,0,0,10\n",
-    "150,both-lower,10,10,1,0,5,5,0,5,5,100\n",
-};
 constexpr int batch_rows = 10000;
 
 double batch_round(const char* rows_file) {
@@ -104,8 +80,8 @@ int main() {
   // batch row's cost.
   char rows_file[] = "/tmp/calc_timing_XXXXXX";
   const int fd = mkstemp(rows_file);
-  std::string text = header;
-  for (int i = 0; i < batch_rows; ++i) text += worked_examples[i % 5];
+  std::string text = batch_header;
+  for (int i = 0; i < batch_rows; ++i) text += worked_examples[i % worked_example_count];
   if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
     std::perror("calc_timing");
     return 1;
